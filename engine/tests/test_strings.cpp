@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "KstFiles.h"
+#include "KstStrings.h"
+
+using namespace kst;
+
+TEST(StringList, TextPutsCrLfAfterEveryLineAndAcceptsAnyBreak) {
+  struct Case {
+    const char* in;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR are two breaks
+      {"x\xE9y\r\n", {"x\xE9y"}},  // bytes above 127 stay as they are
+  };
+  for (const auto& c : cases) {
+    TStringList l;
+    l.SetText(c.in);
+    EXPECT_EQ(l.ToVector(), c.lines) << c.in;
+    std::string expected;
+    for (const auto& s : c.lines) expected += s + "\r\n";
+    EXPECT_EQ(l.Text(), expected);
+  }
+}
+
+TEST(StringList, NameValueAccess) {
+  TStringList l{"Alpha=1", "beta=two=2", "plain", "Gamma="};
+  EXPECT_EQ(l.Values("ALPHA"), "1");
+  EXPECT_EQ(l.Values("Beta"), "two=2");  // only the first '=' separates
+  EXPECT_EQ(l.Values("plain"), "");
+  EXPECT_EQ(l.IndexOfName("gamma"), 3);
+  EXPECT_EQ(l.Names(2), "");
+  l.SetValue("alpha", "9");  // keeps the line's place; the new name is written as given
+  EXPECT_EQ(l[0], "alpha=9");
+  l.SetValue("Delta", "4");
+  EXPECT_EQ(l[4], "Delta=4");
+  l.SetValue("BETA", "");  // an empty value removes the line
+  EXPECT_EQ(l.IndexOfName("beta"), -1);
+  EXPECT_EQ(l.Count(), 4);
+  l.SetValue("missing", "");  // nothing to remove
+  EXPECT_EQ(l.Count(), 4);
+}
+
+TEST(StringList, SortIgnoresCaseLikeTheListCollation) {
+  TStringList l{"banana", "Apple", "_under", "10", "9", "apple2", "cherry", "!-0000000005|x",
+                "0000000003|y"};
+  l.Sort();
+  EXPECT_EQ(l.ToVector(), (std::vector<std::string>{"!-0000000005|x", "_under", "0000000003|y",
+                                                     "10", "9", "Apple", "apple2", "banana",
+                                                     "cherry"}));
+  // Hyphens weigh less than letters, so "co-op" sits beside "coop".
+  TStringList w{"cop", "coop", "co-op"};
+  w.Sort();
+  EXPECT_EQ(w.ToVector(), (std::vector<std::string>{"coop", "co-op", "cop"}));
+}
+
+TEST(StringList, SortedListInsertsInOrderAndHonoursDuplicates) {
+  TStringList l;
+  l.SetSorted(true);
+  for (const char* s : {"b", "A", "c", "a"}) l.Add(s);
+  EXPECT_EQ(l.ToVector(), (std::vector<std::string>{"A", "b", "c"}));  // "a" ignored as dup
+  EXPECT_EQ(l.IndexOf("C"), 2);
+  l.Duplicates = TDuplicates::dupError;
+  EXPECT_THROW(l.Add("B"), std::runtime_error);
+}
+
+TEST(Strings, TrimCaseAndPos) {
+  EXPECT_EQ(Trim("\t  a b \r\n\x01"), "a b");
+  EXPECT_EQ(TrimLeft("  a "), "a ");
+  EXPECT_EQ(TrimRight("  a \x1f"), "  a");
+  EXPECT_EQ(UpperCase("ab\xE9z"), "AB\xE9Z");  // ASCII only
+  EXPECT_EQ(LowerCase("AB\xC9Z"), "ab\xC9z");
+  EXPECT_TRUE(SameText("Hello", "hELLO"));
+  EXPECT_FALSE(SameText("\xE9", "\xC9"));
+  EXPECT_EQ(Pos("b", "abcb"), 2u);
+  EXPECT_EQ(Pos("b", "abcb", 3), 4u);
+  EXPECT_EQ(Pos("x", "abc"), 0u);
+  EXPECT_EQ(StringReplaceAll("aXbxc", "x", "--", true), "a--b--c");
+  EXPECT_EQ(StringReplaceAll("aXbxc", "x", "--"), "aXb--c");
+}
+
+TEST(Strings, IntegerConversion) {
+  struct Case {
+    const char* in;
+    bool ok;
+    int value;
+  } cases[] = {{"42", true, 42},          {"  -7", true, -7},       {"+3", true, 3},
+               {"$FF", true, 255},        {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
+               {"-$10", true, -16},       {"2147483647", true, 2147483647},
+               {"2147483648", false, 0},  {"12 ", false, 0},        {"", false, 0},
+               {"-", false, 0},           {"1e3", false, 0},        {"$", false, 0}};
+  for (const auto& c : cases) {
+    int v = 0;
+    EXPECT_EQ(TryStrToInt(c.in, v), c.ok) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.in;
+    }
+  }
+  EXPECT_EQ(StrToIntDef("x", 5), 5);
+  EXPECT_THROW(StrToInt("x"), EConvertError);
+}
+
+TEST(Strings, FormatPatterns) {
+  EXPECT_EQ(Format("%d", {42}), "42");
+  EXPECT_EQ(Format("%.3d", {7}), "007");
+  EXPECT_EQ(Format("zz:=%.3d;", {1234}), "zz:=1234;");
+  EXPECT_EQ(Format("%.4d", {-7}), "-0007");
+  EXPECT_EQ(Format("$%.4x", {255}), "$00FF");
+  EXPECT_EQ(Format("%x", {-1}), "FFFFFFFF");
+  EXPECT_EQ(Format("%s", {"text"}), "text");
+  EXPECT_EQ(Format("%d  Command%s", {1, ""}), "1  Command");
+  EXPECT_EQ(Format("%d  Command%s", {3, "s"}), "3  Commands");
+  EXPECT_EQ(Format("Step %d of %d:   %s", {2, 10, "Authoring"}), "Step 2 of 10:   Authoring");
+  EXPECT_EQ(Format("[%5s|%-5s]", {"ab", "cd"}), "[   ab|cd   ]");
+  EXPECT_EQ(Format("%1:s %0:s %s", {"a", "b"}), "b a b");
+  EXPECT_EQ(Format("100%%", {}), "100%");
+  EXPECT_EQ(Format("%.2f", {3.14159}), "3.14");
+  EXPECT_EQ(Format("%*d", {4, 7}), "   7");
+  EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+  EXPECT_THROW(Format("%d %d", {1}), EConvertError);
+  EXPECT_THROW(Format("%q", {1}), EConvertError);
+}
+
+TEST(Files, AtomicWriteKeepsModeAndReadsBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kst_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string f = (dir / "a.txt").string();
+  std::string err;
+  ASSERT_TRUE(WriteFileAtomic(f, "one", &err)) << err;
+  std::filesystem::permissions(f, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(WriteFileAtomic(f, std::string("two\0three", 9), &err)) << err;
+  std::string back;
+  ASSERT_TRUE(ReadFileBytes(f, back, &err));
+  EXPECT_EQ(back, std::string("two\0three", 9));
+  EXPECT_EQ(std::filesystem::status(f).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Only the file itself is in the folder: no temporary is left behind.
+  EXPECT_EQ(ListDirectory(dir.string(), true, true), std::vector<std::string>{"a.txt"});
+  EXPECT_FALSE(ReadFileBytes((dir / "none").string(), back, &err));
+  EXPECT_NE(err.find("none"), std::string::npos);
+  EXPECT_FALSE(WriteFileAtomic((dir / "no/such/dir/x").string(), "x", &err));
+  EXPECT_NE(err.find("no/such/dir/x"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Files, WindowsPathsResolveIgnoringCase) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kst_paths_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Units" / "Sub");
+  ASSERT_TRUE(WriteFileAtomic((dir / "Units" / "Sub" / "Main.pas").string(), "x"));
+  const std::string base = (dir / "proj").string();
+  std::filesystem::create_directories(base);
+  EXPECT_EQ(ResolveWinPath(base, "..\\UNITS\\sub\\main.PAS"),
+            (dir / "Units" / "Sub" / "Main.pas").string());
+  EXPECT_EQ(ResolveWinPath(base, "..\\Units\\Sub\\Gone.pas"), (dir / "Units" / "Sub" / "Gone.pas").string());
+  EXPECT_EQ(ExtractFilePath("/a/b.c"), "/a/");
+  EXPECT_EQ(ExtractFileName("/a/b.c"), "b.c");
+  EXPECT_EQ(ExtractFileExt("/a.d/b"), "");
+  EXPECT_EQ(ChangeFileExt("/a/b.dpr", ".cfg"), "/a/b.cfg");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,259 @@
+#include "KstFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "KstStrings.h"
+
+namespace kst {
+
+namespace {
+
+std::string Reason(const std::string& path, int e) { return path + ": " + std::strerror(e); }
+
+void SetErr(std::string* err, std::string msg) {
+  if (err) *err = std::move(msg);
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& out, std::string* err) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErr(err, Reason(path, errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetErr(err, path + ": is a folder, not a file");
+    return false;
+  }
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      SetErr(err, Reason(path, e));
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* err) {
+  const std::string dir = ExtractFilePath(path);
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    tmp = dir + "." + ExtractFileName(path) + ".tmp" + IntToHex(rng() & 0xFFFFFF, 6);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    SetErr(err, Reason(path, errno));
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      SetErr(err, Reason(path, e));
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    SetErr(err, Reason(path, e));
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    SetErr(err, Reason(path, e));
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path, std::string* err) {
+  std::string p = ExcludeTrailingPathDelimiter(path);
+  if (p.empty() || DirectoryExists(p)) return true;
+  const std::string parent = ExtractFileDir(p);
+  if (!parent.empty() && parent != p && !ForceDirectories(parent, err)) return false;
+  if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) {
+    SetErr(err, Reason(p, errno));
+    return false;
+  }
+  return true;
+}
+
+bool DeleteFileEx(const std::string& path, std::string* err) {
+  if (::unlink(path.c_str()) != 0) {
+    SetErr(err, Reason(path, errno));
+    return false;
+  }
+  return true;
+}
+
+bool CopyFileEx(const std::string& from, const std::string& to, std::string* err) {
+  std::string bytes;
+  if (!ReadFileBytes(from, bytes, err)) return false;
+  return WriteFileAtomic(to, bytes, err);
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+  std::string r(path);
+  if (r.empty() || r.back() != '/') r += '/';
+  return r;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+  std::string r(path);
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  return r;
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  const auto p = path.rfind('/');
+  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string ExtractFileDir(std::string_view path) {
+  const auto p = path.rfind('/');
+  if (p == std::string_view::npos) return std::string();
+  if (p == 0) return "/";
+  return std::string(path.substr(0, p));
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const auto p = path.rfind('/');
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const std::string cur = ExtractFileExt(path);
+  return std::string(path.substr(0, path.size() - cur.size())) + std::string(ext);
+}
+
+std::string WinPathToLocal(std::string_view path) {
+  std::string r(path);
+  std::replace(r.begin(), r.end(), '\\', '/');
+  return r;
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir, bool wantDirs, bool wantFiles) {
+  std::vector<std::string> r;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return r;
+  const std::string base = IncludeTrailingPathDelimiter(dir.empty() ? "." : dir);
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = false;
+    if (e->d_type == DT_DIR) isDir = true;
+    else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = DirectoryExists(base + name);
+    if ((isDir && wantDirs) || (!isDir && wantFiles)) r.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string FindPathIgnoringCase(std::string_view path) {
+  std::string p(path);
+  if (p.empty()) return {};
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0) return p;
+  // Walk from the root (or the current folder) one component at a time.
+  std::string cur = p[0] == '/' ? "/" : "";
+  std::size_t i = p[0] == '/' ? 1 : 0;
+  while (i <= p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    const std::string part = p.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    std::string next = cur.empty() ? part : IncludeTrailingPathDelimiter(cur) + part;
+    if (part != ".." && ::stat(next.c_str(), &st) != 0) {
+      std::string found;
+      for (const auto& name : ListDirectory(cur.empty() ? "." : cur, true, true))
+        if (SameText(name, part)) {
+          found = name;
+          break;
+        }
+      if (found.empty()) return {};
+      next = cur.empty() ? found : IncludeTrailingPathDelimiter(cur) + found;
+    }
+    cur = next;
+    if (j == p.size()) break;
+  }
+  if (!p.empty() && p.back() == '/') cur = IncludeTrailingPathDelimiter(cur);
+  return cur;
+}
+
+std::string ResolveWinPath(std::string_view baseDir, std::string_view winPath) {
+  std::string rel = WinPathToLocal(winPath);
+  std::string joined;
+  // "C:/..." and "/..." are absolute; everything else is relative to the base folder.
+  const bool drive = rel.size() >= 2 && rel[1] == ':';
+  if (!rel.empty() && rel[0] == '/') joined = rel;
+  else if (drive) joined = rel;
+  else joined = IncludeTrailingPathDelimiter(baseDir.empty() ? std::string_view(".") : baseDir) + rel;
+  // ".." and "." resolve by name, as Windows resolves them, before the lookup.
+  joined = std::filesystem::path(joined).lexically_normal().string();
+  const std::string found = FindPathIgnoringCase(joined);
+  return found.empty() ? joined : found;
+}
+
+std::string ProgramPath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string ProgramDir() { return ExtractFilePath(ProgramPath()); }
+
+}  // namespace kst

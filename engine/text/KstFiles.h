@@ -1,0 +1,48 @@
+// File and path helpers: whole files as bytes, atomic rewrites, path pieces with "/" as
+// the separator, and Windows paths from project files resolved as Windows would.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kst {
+
+// Reads the whole file. On failure returns false and, when err is given, sets it to
+// "<path>: <reason>".
+bool ReadFileBytes(const std::string& path, std::string& out, std::string* err = nullptr);
+// Writes the bytes to a temporary file in the same folder and renames it over path, so
+// that a crash never leaves a half-written file. Keeps the permissions of an existing file.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* err = nullptr);
+
+bool FileExists(const std::string& path);       // a regular file (or a link to one)
+bool DirectoryExists(const std::string& path);
+bool ForceDirectories(const std::string& path, std::string* err = nullptr);
+bool DeleteFileEx(const std::string& path, std::string* err = nullptr);
+bool CopyFileEx(const std::string& from, const std::string& to, std::string* err = nullptr);
+
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+std::string ExtractFilePath(std::string_view path);  // up to and including the last "/"
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFileExt(std::string_view path);   // with the dot, "" when none
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+std::string ExtractFileDir(std::string_view path);   // without the trailing "/"
+
+// Turns "\" into "/" (a path written on Windows).
+std::string WinPathToLocal(std::string_view path);
+// Joins a Windows-style relative path to a base folder and finds the file as Windows
+// would: when the exact name does not exist, every component is looked up ignoring
+// case. Returns the path found, or the joined path when nothing matches.
+std::string ResolveWinPath(std::string_view baseDir, std::string_view winPath);
+// Looks a path up component by component ignoring case; returns "" when not found.
+std::string FindPathIgnoringCase(std::string_view path);
+
+// Entries of a folder (names only, no "." or ".."), sorted by name.
+std::vector<std::string> ListDirectory(const std::string& dir, bool wantDirs, bool wantFiles);
+
+// The folder that holds the running program (with a trailing "/").
+std::string ProgramDir();
+std::string ProgramPath();
+
+}  // namespace kst
