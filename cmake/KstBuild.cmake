@@ -20,6 +20,7 @@ function(kst_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(ARG_WORKING_DIRECTORY)
@@ -30,4 +31,42 @@ function(kst_add_gtest name)
   include(GoogleTest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${wd} DISCOVERY_TIMEOUT 60
                        PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# kst_program(<name> SOURCES ... LIBS ...): a program of the installation (root/bin).
+function(kst_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "\$ORIGIN/../lib")
+endfunction()
+
+# kst_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <dir>): a fuzz target. The sources define
+# LLVMFuzzerTestOneInput. With KST_LIBFUZZER (clang) it becomes a libFuzzer program;
+# otherwise it is linked with a driver that replays every file of the seed corpus, and
+# ctest runs that replay as a regression test.
+function(kst_add_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(KST_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(KST_TESTS)
+      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${ARG_CORPUS})
+    endif()
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# kst_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program under build/bench.
+function(kst_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
