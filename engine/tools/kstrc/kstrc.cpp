@@ -3,6 +3,7 @@
 // source that places those bytes in the ELF section ".kstres" of the object file. It also
 // lists and extracts the resources of a built library.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,8 @@ int Compile(int argc, char** argv) {
   }
   if (output.empty()) return Usage("no output given (-o)");
   if (blobPath.empty()) blobPath = ChangeFileExt(output, ".kstres");
+  // The assembler resolves .incbin from its own working folder: name the file absolutely.
+  blobPath = std::filesystem::absolute(blobPath).lexically_normal().string();
   if (blobPath.find_first_of("\"\n") != std::string::npos || blobPath.find(")kstres") != std::string::npos)
     return Fail(blobPath + ": this path cannot be named in the generated source");
 
