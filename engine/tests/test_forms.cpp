@@ -518,6 +518,8 @@ TEST(FormText, ErrorsNameLineAndColumn) {
       {"object A: TA\n  C = <thing>\nend\n", 2, 8, "Expected 'item' or '>'"},
       {"object A: TA\n  X = ;\nend\n", 2, 7, "Expected a value"},
       {"object A: TA\n  X = 1.5e\nend\n", 2, 7, "Invalid floating point number"},
+      {"object A: TA\n  X = 1e5000\nend\n", 2, 7, "Floating point number out of range"},
+      {"object A: TA\n  X = 1e39s\nend\n", 2, 7, "Floating point number out of range"},
       {"object A: TA\n  X = 12ab\nend\n", 2, 9, "Invalid number"},
       {"object A: TA [x]\nend\n", 1, 15, "Expected an integer child position"},
       {"form A: TA\nend\n", 1, 1, "Expected 'object', 'inherited' or 'inline'"},
