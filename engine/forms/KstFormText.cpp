@@ -56,7 +56,6 @@ std::string LayOut(bool negative, const std::string& mant, int exp10, bool fixed
     std::string frac;
     for (int i = intDigits; i < static_cast<int>(mant.size()); ++i)
       frac += i < 0 ? '0' : mant[static_cast<std::size_t>(i)];
-    if (intDigits < 0) frac = std::string(static_cast<std::size_t>(-intDigits), '0') + mant;
     if (static_cast<int>(frac.size()) < minDecimals)
       frac.append(static_cast<std::size_t>(minDecimals) - frac.size(), '0');
     if (!frac.empty()) s += "." + frac;
@@ -714,9 +713,22 @@ class TextParser {
 
   bool FloatValue(TFormValue& v) {
     const std::string text(tok_.Text);
+    // A number too large for its kind is refused rather than turned into an infinity
+    // that the text form could not give back.
+    const auto tooLarge = [&] { return Fail(tok_, "Floating point number out of range: " + text); };
     switch (tok_.FloatSuffix) {
-      case 's': v = TFormValue::SingleValue(std::strtof(text.c_str(), nullptr)); break;
-      case 'd': v = TFormValue::Date(std::strtod(text.c_str(), nullptr)); break;
+      case 's': {
+        const float f = std::strtof(text.c_str(), nullptr);
+        if (std::isinf(f)) return tooLarge();
+        v = TFormValue::SingleValue(f);
+        break;
+      }
+      case 'd': {
+        const double d = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(d)) return tooLarge();
+        v = TFormValue::Date(d);
+        break;
+      }
       case 'c': {
         // The text holds the count of 1/10000 units; whole counts are taken exactly.
         errno = 0;
@@ -732,7 +744,12 @@ class TextParser {
         }
         break;
       }
-      default: v = TFormValue::Extended(std::strtold(text.c_str(), nullptr)); break;
+      default: {
+        const long double x = std::strtold(text.c_str(), nullptr);
+        if (std::isinf(x)) return tooLarge();
+        v = TFormValue::Extended(x);
+        break;
+      }
     }
     return true;
   }

@@ -118,7 +118,7 @@ std::string Kind(const TFormValue& v) {
 
 void PrintProperties(const std::vector<TFormProperty>& props, const std::string& indent) {
   for (const auto& p : props) {
-    std::printf("%s%s  (%s)\n", indent.c_str(), p.Name.c_str(), Kind(p.Value).c_str());
+    std::printf("%s%s: %s\n", indent.c_str(), p.Name.c_str(), Kind(p.Value).c_str());
     if (p.Value.Type == TValueType::vaCollection) {
       for (std::size_t i = 0; i < p.Value.Items.size(); ++i) {
         const auto& item = p.Value.Items[i];
@@ -137,7 +137,7 @@ void PrintObject(const TFormObject& o, const std::string& indent) {
               o.ClassName.c_str());
   if (o.ChildPos) std::printf(" [%lld]", static_cast<long long>(o.ChildPos->Int));
   std::printf("\n");
-  PrintProperties(o.Properties, indent + "    ");
+  PrintProperties(o.Properties, indent + "  ");
   for (const auto& c : o.Children) PrintObject(c, indent + "  ");
 }
 
