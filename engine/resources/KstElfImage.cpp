@@ -110,17 +110,20 @@ bool ReadDynamicSection(Elf* e, Elf_Scn* scn, const GElf_Shdr& sh, std::size_t s
       return false;
     }
     if (dyn.d_tag == DT_NULL) break;
-    if (dyn.d_tag != DT_NEEDED) continue;
+    if (dyn.d_tag != DT_NEEDED && dyn.d_tag != DT_RUNPATH && dyn.d_tag != DT_RPATH) continue;
     if (sh.sh_link == 0 || sh.sh_link >= sectionCount) {
       error = "the dynamic section names no string table";
       return false;
     }
     const char* name = StringAt(e, sh.sh_link, dyn.d_un.d_val);
     if (!name) {
-      error = "a needed library's name lies outside its string table";
+      error = "a dynamic entry's text lies outside its string table";
       return false;
     }
-    out.needed.emplace_back(name);
+    if (dyn.d_tag == DT_NEEDED)
+      out.needed.emplace_back(name);
+    else if (dyn.d_tag == DT_RUNPATH || out.runPath.empty())
+      out.runPath = name;
   }
   return true;
 }

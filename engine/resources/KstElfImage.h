@@ -13,6 +13,7 @@ namespace kst {
 struct TKstElfImage {
   bool sharedObject = false;                  // ET_DYN (libraries and position-independent programs)
   std::vector<std::string> needed;            // DT_NEEDED entries, in order
+  std::string runPath;                        // DT_RUNPATH, else DT_RPATH
   std::vector<std::string> definedFunctions;  // global or weak functions the file defines
   bool hasResourceSection = false;
   std::string resourceSection;                // the raw bytes of ".kstres"
