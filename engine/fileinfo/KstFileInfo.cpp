@@ -1,23 +1,16 @@
 #include "KstFileInfo.h"
 
-#include <array>
 #include <cstdint>
 
 #include "KstElfImage.h"
 #include "KstFiles.h"
 #include "KstForms.h"
+#include "KstModule.h"
+#include "KstStreaming.h"
 
 namespace kst {
 
 namespace {
-
-constexpr std::array<const char*, 17> kParamTypes = {
-    "Integer", "Boolean",  "Char",      "Extended",   "String",   "Pointer",
-    "PChar",   "Object",   "Class",     "WideChar",   "PWideChar", "AnsiString",
-    "Currency", "Variant", "Interface", "WideString", "Int64"};
-
-constexpr std::array<const char*, 4> kAllocations = {"paUndefined", "paResident", "paTransient",
-                                                     "paMixed"};
 
 std::uint32_t LE32(std::string_view d, std::size_t at) {
   std::uint32_t v = 0;
@@ -40,52 +33,18 @@ std::string_view StripBitmapSize(std::string_view data) {
   return data;
 }
 
-// Properties only a plugin module stores: the form whose root object sets one of them is
-// the module's form.
-bool IsModuleProperty(std::string_view name) {
-  static const char* const kExact[] = {"About",          "DeepName",        "Commands",
-                                       "MaxInstances",   "PropsToMonitor",  "IsKestrelLibProvider",
-                                       "OnInitialize",   "OnFinalize",      "OnMessage",
-                                       "ExpectedMessages"};
-  for (const char* p : kExact)
-    if (SameText(name, p)) return true;
-  return StartsText("ExtraInfo.", name) || StartsText("MenuMerging.", name) ||
-         StartsText("ExpectedMessages.", name);
-}
-
-std::string StringProp(const TFormObject& o, std::string_view name, std::string def = {}) {
-  const TFormProperty* p = o.FindProperty(name);
-  return p && p->Value.IsString() ? p->Value.AsString() : def;
-}
-
-bool BoolOf(const TFormValue& v, bool def) {
-  if (v.Type == TValueType::vaTrue) return true;
-  if (v.Type == TValueType::vaFalse) return false;
-  return def;
-}
-
-template <typename Owner>
-bool BoolProp(const Owner& o, std::string_view name, bool def) {
-  const TFormProperty* p = o.FindProperty(name);
-  return p ? BoolOf(p->Value, def) : def;
-}
-
-template <typename Owner>
-std::string ItemString(const Owner& o, std::string_view name) {
-  const TFormProperty* p = o.FindProperty(name);
-  if (!p) return {};
-  if (p->Value.IsString() || p->Value.Type == TValueType::vaIdent) return p->Value.AsString();
-  return {};
-}
-
-// A string list property: "X.Strings = (...)", or a list stored under the bare name.
-void ReadLines(const TFormObject& o, std::string_view name, TStringList& out) {
-  out.Clear();
-  const TFormProperty* p = o.FindProperty(std::string(name) + ".Strings");
-  if (!p) p = o.FindProperty(name);
-  std::vector<std::string> lines;
-  if (p && p->Value.AsStrings(lines))
-    for (const std::string& l : lines) out.Add(l);
+// The plugin module's form: its root object is of a class known to descend from the
+// engine's module class, or it sets a value that only a plugin module publishes (the
+// writer always stores "About", so every module form written by the engine qualifies).
+bool IsModuleForm(const TFormObject& root) {
+  if (const TClassInfo* cls = FindClass(root.ClassName))
+    if (cls->InheritsFrom(TvltKst::StaticClassInfo())) return true;
+  const TClassInfo& dataModule = TDataModule::StaticClassInfo();
+  for (const TFormProperty& p : root.Properties) {
+    const std::string first = p.Name.substr(0, p.Name.find('.'));
+    if (TvltKst::StaticClassInfo().FindProp(first) && !dataModule.FindProp(first)) return true;
+  }
+  return false;
 }
 
 void ReadImage(std::string name, std::string_view data, TvltImage& out) {
@@ -97,18 +56,13 @@ void ReadImage(std::string name, std::string_view data, TvltImage& out) {
 }  // namespace
 
 int ParamTypeNumber(std::string_view name) {
-  std::string_view bare = name;
-  if (bare.size() > 2 && (bare[0] == 'p' || bare[0] == 'P') && (bare[1] == 't' || bare[1] == 'T'))
-    bare.remove_prefix(2);
-  for (std::size_t i = 0; i < kParamTypes.size(); ++i)
-    if (SameText(bare, kParamTypes[i])) return static_cast<int>(i);
-  return -1;
+  if (name.empty()) return -1;
+  const TEnumInfo& types = ParamTypeType();
+  const int i = types.IndexOf(name);
+  return i >= 0 ? i : types.IndexOf("pt" + std::string(name));
 }
 
-std::string ParamTypeName(int number) {
-  if (number < 0 || number >= static_cast<int>(kParamTypes.size())) return {};
-  return std::string("pt") + kParamTypes[static_cast<std::size_t>(number)];
-}
+std::string ParamTypeName(int number) { return number < 0 ? std::string() : ParamTypeType().Ident(number); }
 
 bool ReadImageHeader(std::string_view data, std::string& format, int& width, int& height) {
   format.clear();
@@ -235,7 +189,7 @@ TKstMethodResult TvltCustomFileInfo::AnalyseBytes(std::string_view bytes) {
     }
     std::vector<TFormObject> roots;
     ok = ReadForms(roots, error);
-    if (ok && Options.count(io_AsPlugin)) ReadPluginInfo(roots);
+    if (ok && Options.count(io_AsPlugin)) ok = ReadPluginInfo(roots, error);
   }
   if (!ok) {
     ClearResults();
@@ -266,72 +220,59 @@ bool TvltCustomFileInfo::ReadForms(std::vector<TFormObject>& roots, std::string&
   return true;
 }
 
-void TvltCustomFileInfo::ReadPluginInfo(const std::vector<TFormObject>& roots) {
+bool TvltCustomFileInfo::ReadPluginInfo(const std::vector<TFormObject>& roots,
+                                        std::string& error) {
   PluginInfo.FileName = FileName;
   for (const TFormObject& root : roots) {
-    bool isModule = false;
-    for (const TFormProperty& p : root.Properties)
-      if (IsModuleProperty(p.Name)) isModule = true;
-    if (!isModule) continue;
-
+    if (!IsModuleForm(root)) continue;
+    // The form is read into an object of the engine's own module class, leniently: its
+    // values and defaults are then exactly those the running module gets, while events
+    // stay unbound (nothing of the analysed file is loaded) and unknown values are kept.
+    TvltKst module(nullptr);
+    std::vector<std::string> warnings;
+    if (!ReadComponent(root, module, TReadOptions{false}, error, &warnings)) {
+      error = "the module form " + root.ClassName + " cannot be read: " + error;
+      return false;
+    }
     TvltPluginInfo& pi = PluginInfo;
     HasPluginInfo = true;
     pi.ModuleName = root.Name;
     pi.ModuleClass = root.ClassName;
-    pi.About = StringProp(root, "About");
-    pi.Author = StringProp(root, "Author");
-    pi.Copyright = StringProp(root, "Copyright");
-    pi.Version = StringProp(root, "Version");
-    pi.DeepName = StringProp(root, "DeepName");
-    pi.Description = StringProp(root, "Description");
-    pi.IsKestrelLibProvider = BoolProp(root, "IsKestrelLibProvider", false);
-    if (const TFormProperty* p = root.FindProperty("MaxInstances"); p && p->Value.IsInteger())
-      pi.MaxInstances = static_cast<int>(p->Value.Int);
-
-    if (const TFormProperty* p = root.FindProperty("ExtraInfo.Allocation");
-        p && p->Value.Type == TValueType::vaIdent) {
-      pi.ExtraInfo.AllocationName = p->Value.Str;
-      for (std::size_t i = 0; i < kAllocations.size(); ++i)
-        if (SameText(p->Value.Str, kAllocations[i])) pi.ExtraInfo.Allocation = static_cast<int>(i);
-    }
-    if (pi.ExtraInfo.AllocationName.empty()) pi.ExtraInfo.AllocationName = kAllocations[0];
-    pi.ExtraInfo.StartupCommand = StringProp(root, "ExtraInfo.StartupCommand");
-    ReadLines(root, "ExtraInfo.StrPairs", pi.ExtraInfo.StrPairs);
-    ReadLines(root, "ExpectedMessages", pi.ExpectedMessages);
-
-    if (const TFormProperty* p = root.FindProperty("Commands");
-        p && p->Value.Type == TValueType::vaCollection) {
-      for (const TFormCollectionItem& item : p->Value.Items) {
-        TvltCommand c;
-        c.Name = ItemString(item, "Name");
-        c.Caption = ItemString(item, "Caption");
-        c.Hint = ItemString(item, "Hint");
-        c.Event = ItemString(item, "OnCommand");
-        c.CheckParamType = BoolProp(item, "CheckParamType", false);
-        c.CheckParamCount = BoolProp(item, "CheckParamCount", false);
-        c.AllowNullInAllParams = BoolProp(item, "AllowNullInAllParams", false);
-        if (const TFormProperty* b = item.FindProperty("Bitmap.Data");
-            b && b->Value.Type == TValueType::vaBinary && !b->Value.Str.empty())
-          ReadImage(c.Name, StripBitmapSize(b->Value.Str), c.Bitmap);
-        if (const TFormProperty* ps = item.FindProperty("Params");
-            ps && ps->Value.Type == TValueType::vaCollection) {
-          for (const TFormCollectionItem& pitem : ps->Value.Items) {
-            TvltCommandParam cp;
-            cp.Name = ItemString(pitem, "ParamName");
-            cp.TypeName = ItemString(pitem, "ParamType");
-            // A parameter whose type is not stored has the first type, Integer.
-            // An unknown name counts as Integer as well, as a template's unreadable type
-            // does; TypeName keeps what was stored.
-            cp.Type = ParamTypeNumber(cp.TypeName);
-            if (cp.Type < 0) cp.Type = 0;
-            c.Params.push_back(std::move(cp));
-          }
-        }
-        pi.Commands.push_back(std::move(c));
+    pi.About = module.About;
+    pi.Author = module.Author;
+    pi.Copyright = module.Copyright;
+    pi.Version = module.Version;
+    pi.DeepName = module.DeepName;
+    pi.Description = module.Description;
+    pi.IsKestrelLibProvider = module.IsKestrelLibProvider;
+    pi.MaxInstances = module.MaxInstances;
+    pi.ExtraInfo.Allocation = module.ExtraInfo.Allocation;
+    pi.ExtraInfo.AllocationName = PluginAllocationType().Ident(module.ExtraInfo.Allocation);
+    pi.ExtraInfo.StartupCommand = module.ExtraInfo.StartupCommand;
+    pi.ExtraInfo.StrPairs.Assign(module.ExtraInfo.StrPairs);
+    pi.ExpectedMessages.Assign(module.ExpectedMessages);
+    for (const TCommand* cmd : module.Commands) {
+      TvltCommand c;
+      c.Name = cmd->Name;
+      c.Caption = cmd->Caption;
+      c.Hint = cmd->Hint;
+      c.Event = cmd->OnCommand.MethodName;
+      c.CheckParamType = cmd->CheckParamType;
+      c.CheckParamCount = cmd->CheckParamCount;
+      c.AllowNullInAllParams = cmd->AllowNullInAllParams;
+      if (!cmd->Bitmap.Empty()) ReadImage(c.Name, StripBitmapSize(cmd->Bitmap.Data), c.Bitmap);
+      for (const TCommandParam* p : cmd->Params) {
+        TvltCommandParam cp;
+        cp.Name = p->ParamName;
+        cp.Type = p->ParamType;
+        cp.TypeName = ParamTypeType().Ident(p->ParamType);
+        c.Params.push_back(std::move(cp));
       }
+      pi.Commands.push_back(std::move(c));
     }
-    return;
+    return true;
   }
+  return true;
 }
 
 }  // namespace kst

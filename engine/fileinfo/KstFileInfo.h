@@ -160,7 +160,7 @@ class TvltCustomFileInfo {
  private:
   void ClearResults();
   bool ReadForms(std::vector<TFormObject>& roots, std::string& error);
-  void ReadPluginInfo(const std::vector<TFormObject>& roots);
+  bool ReadPluginInfo(const std::vector<TFormObject>& roots, std::string& error);
 };
 
 class TvltFileInfo : public TvltCustomFileInfo {};

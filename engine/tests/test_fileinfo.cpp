@@ -7,6 +7,7 @@
 #include "KstFileInfo.h"
 #include "KstFiles.h"
 #include "KstForms.h"
+#include "KstManager.h"
 
 using namespace kst;
 namespace fs = std::filesystem;
@@ -136,9 +137,40 @@ TEST(FileInfo, ReadsTheModulesPublishedValuesFromItsForm) {
   const TvltCommand& reset = pi.Commands[1];
   EXPECT_EQ(reset.Event, "kstResPluginReset");
   EXPECT_TRUE(reset.AllowNullInAllParams);
-  EXPECT_FALSE(reset.CheckParamType);
+  EXPECT_TRUE(reset.CheckParamType);  // not stored: the engine's default
   EXPECT_TRUE(reset.Bitmap.Data.empty());
   EXPECT_TRUE(reset.Params.empty());
+}
+
+TEST(FileInfo, TheRunningModuleHoldsWhatTheReaderRead) {
+  const TvltFileInfo fi = Analysed(kLibs + "ResPlugin.kst", true);
+  TvltKstMan man(nullptr);
+  TvltKst* m = nullptr;
+  const TKstMethodResult r = man.LoadPlugin(false, kLibs + "ResPlugin.kst", m);
+  ASSERT_TRUE(r.Success) << r.Message;
+  const TvltPluginInfo& pi = fi.PluginInfo;
+  EXPECT_EQ(m->ClassName(), pi.ModuleClass);
+  EXPECT_EQ(m->Name, pi.ModuleName);
+  EXPECT_EQ(m->DeepName, pi.DeepName);
+  EXPECT_EQ(m->Version, pi.Version);
+  EXPECT_EQ(m->Author, pi.Author);
+  EXPECT_EQ(m->Description, pi.Description);
+  EXPECT_EQ(m->MaxInstances, pi.MaxInstances);
+  EXPECT_EQ(m->ExtraInfo.Allocation, pi.ExtraInfo.Allocation);
+  EXPECT_EQ(m->ExtraInfo.StrPairs.Text(), pi.ExtraInfo.StrPairs.Text());
+  EXPECT_EQ(m->ExpectedMessages.Text(), pi.ExpectedMessages.Text());
+  ASSERT_EQ(m->Commands.Count(), static_cast<int>(pi.Commands.size()));
+  for (int i = 0; i < m->Commands.Count(); ++i) {
+    const TCommand* c = m->Commands[i];
+    EXPECT_EQ(c->OnCommand.MethodName, pi.Commands[i].Event);
+    EXPECT_EQ(c->CheckParamType, pi.Commands[i].CheckParamType);
+    EXPECT_EQ(c->Bitmap.Image(), pi.Commands[i].Bitmap.Data);
+    ASSERT_EQ(c->ParamCount(), static_cast<int>(pi.Commands[i].Params.size()));
+    for (int j = 0; j < c->ParamCount(); ++j)
+      EXPECT_EQ(static_cast<int>(c->Params[j]->ParamType), pi.Commands[i].Params[j].Type);
+  }
+  EXPECT_TRUE(m->BuiltWithRunTimePackages());
+  EXPECT_TRUE(man.UnloadPlugin(m).Success);
 }
 
 TEST(FileInfo, TellsPluginsFromOtherLibrariesAndEngineBuildsFromOthers) {
