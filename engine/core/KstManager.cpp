@@ -2,15 +2,10 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <fcntl.h>
-#include <gelf.h>
-#include <libelf.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
+#include "KstElfImage.h"
 #include "KstFiles.h"
 #include "KstGuard.h"
 #include "KstResources.h"
@@ -120,57 +115,6 @@ const TClassInfo& TvltKstMan::StaticClassInfo() {
 
 KST_REGISTER_CLASS(TvltKstMan);
 
-// ---- reading ELF files --------------------------------------------------------------------------
-
-bool ReadElfNeeded(const std::string& path, std::vector<std::string>& needed, std::string& error) {
-  needed.clear();
-  error.clear();
-  if (elf_version(EV_CURRENT) == EV_NONE) {
-    error = path + ": the ELF library cannot be initialised";
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  Elf* elf = elf_begin(fd, ELF_C_READ, nullptr);
-  bool ok = false;
-  if (!elf || elf_kind(elf) != ELF_K_ELF) {
-    error = path + ": not an ELF file";
-  } else {
-    GElf_Ehdr ehdr;
-    if (!gelf_getehdr(elf, &ehdr)) {
-      error = path + ": unreadable ELF header (" + elf_errmsg(-1) + ")";
-    } else {
-      ok = true;
-      Elf_Scn* scn = nullptr;
-      while (ok && (scn = elf_nextscn(elf, scn)) != nullptr) {
-        GElf_Shdr sh;
-        if (!gelf_getshdr(scn, &sh) || sh.sh_type != SHT_DYNAMIC) continue;
-        Elf_Data* data = elf_getdata(scn, nullptr);
-        if (!data) {
-          error = path + ": unreadable dynamic section (" + elf_errmsg(-1) + ")";
-          ok = false;
-          break;
-        }
-        const std::size_t entsize = sh.sh_entsize ? sh.sh_entsize : sizeof(GElf_Dyn);
-        const std::size_t count = sh.sh_size / entsize;
-        for (std::size_t i = 0; i < count; ++i) {
-          GElf_Dyn dyn;
-          if (!gelf_getdyn(data, static_cast<int>(i), &dyn)) break;
-          if (dyn.d_tag == DT_NULL) break;
-          if (dyn.d_tag != DT_NEEDED) continue;
-          if (const char* s = elf_strptr(elf, sh.sh_link, dyn.d_un.d_val)) needed.emplace_back(s);
-        }
-      }
-    }
-  }
-  if (elf) elf_end(elf);
-  ::close(fd);
-  return ok;
-}
-
 // ---- loading and unloading ----------------------------------------------------------------------
 
 struct TvltKstMan::TLoaded {
@@ -242,7 +186,7 @@ TCommand* TvltKstMan::GetCmds(int index) const {
 }
 
 void TvltKstMan::LogIt(std::string_view text, TLogKind kind) const {
-  const_cast<TLog&>(Log).LogIt(text, kind);
+  Log.LogIt(text, kind);
 }
 
 std::string TvltKstMan::ExpandIEV(std::string_view text) { return kst::ExpandIEV(text); }
@@ -306,17 +250,26 @@ TKstMethodResult TvltKstMan::LoadPlugin(bool AsService, std::string_view FileNam
   if (DirectoryExists(path)) return Refuse(path, "it is a folder, not a library");
   if (!FileExists(path)) return Refuse(path, "file not found");
 
-  std::vector<std::string> needed;
+  // What the file says about itself, read before any of its code runs: the libraries it
+  // needs and its resources.
+  std::string bytes;
   std::string err;
-  if (!ReadElfNeeded(path, needed, err)) {
+  if (!ReadFileBytes(path, bytes, &err)) {
     const std::string prefix = path + ": ";
     return Refuse(path, err.compare(0, prefix.size(), prefix) == 0 ? err.substr(prefix.size()) : err);
   }
+  TKstElfImage image;
+  if (!ReadElfImage(bytes, image, err)) return Refuse(path, err);
+  bytes.clear();
+  bytes.shrink_to_fit();
   bool packaged = false;
-  for (const auto& n : needed)
+  for (const auto& n : image.needed)
     if (n.rfind("libkstengine.so", 0) == 0) packaged = true;
   if (!packaged && LoadOptions.Contains(loRequirePackages))
     return Refuse(path, "it is not built with the engine library (libkstengine.so)");
+  TKstResources resources;
+  if (image.hasResourceSection && !DecodeResources(image.resourceSection, resources, err))
+    return Refuse(path, "its resource section is corrupt: " + err);
 
   ::dlerror();
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -364,11 +317,8 @@ TKstMethodResult TvltKstMan::LoadPlugin(bool AsService, std::string_view FileNam
   m->loadedAsService_ = AsService;
 
   // The module's published values come from the library's own form resource.
-  TKstResources resources;
   std::string reason;
-  if (!ReadLibraryResources(path, resources, err)) {
-    reason = "its resources cannot be read: " + err;
-  } else if (const TKstResource* form = FindResource(resources, rtForm, m->ClassName()); !form) {
+  if (const TKstResource* form = FindResource(resources, rtForm, m->ClassName()); !form) {
     reason = "the library holds no form resource for its module class " + m->ClassName();
   } else if (!ReadComponentFromBytes(form->data, *m, TReadOptions{}, err)) {
     reason = "the form resource " + m->ClassName() + " cannot be read: " + err;
@@ -497,7 +447,6 @@ void TvltKstMan::SchedulePending() {
 TKstMethodResult TvltKstMan::DoUnload(std::size_t index) {
   TLoaded* e = loaded_[index].get();
   e->Finalizing = true;
-  ++unloading_;
   TvltKst* m = e->Module;
   const std::string path = e->Path;
   const std::string name = m->DisplayName();
@@ -535,7 +484,6 @@ TKstMethodResult TvltKstMan::DoUnload(std::size_t index) {
     LogIt("Library of " + name + " left mapped: its code is still running", lkWarning);
   else
     ::dlclose(e->Handle);
-  --unloading_;
 
   if (OnAnyPluginAfterUnload.Assigned())
     KstGuard(this, "TvltKstMan", "OnAnyPluginAfterUnload", nullptr, [&](TKstStep& Step) {

@@ -68,7 +68,7 @@ class TvltKstMan : public TvltKstBase {
   std::string ServiceFolder;  // the same for plugins loaded as services
   std::string PluginExtension = "kst";
   TLoadOptions LoadOptions = {loIgnoreCase, loAddExtension};
-  TLog Log;
+  mutable TLog Log;  // written to by const operations too
   TKestrelLocaleGroup KestrelLocale;
   TBeforeLoadEvent OnAnyPluginBeforeLoad;
   TPluginEvent OnAnyPluginAfterLoad;
@@ -122,11 +122,6 @@ class TvltKstMan : public TvltKstBase {
 
   std::vector<std::unique_ptr<TLoaded>> loaded_;
   std::shared_ptr<TvltKstMan*> self_;  // lets posted calls find out the manager is gone
-  int unloading_ = 0;
 };
-
-// The libraries an ELF file names in its dynamic section (DT_NEEDED), read without
-// loading it. False with the file and reason in error when the file cannot be read as ELF.
-bool ReadElfNeeded(const std::string& path, std::vector<std::string>& needed, std::string& error);
 
 }  // namespace kst
