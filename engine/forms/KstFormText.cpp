@@ -694,7 +694,11 @@ class TextParser {
           }
           TFormCollectionItem item;
           if (!Next()) return false;
-          if (IsChar('[') && !IntegerIn(item.Order, "item order")) return false;
+          if (IsChar('[')) {
+            const Token at = tok_;
+            if (!IntegerIn(item.Order, "item order")) return false;
+            if (item.Order->Type == TValueType::vaInt64) return Fail(at, "Item order out of range");
+          }
           while (!IsSymbol("end")) {
             if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection item: 'end' missing");
             item.Properties.emplace_back();

@@ -522,6 +522,7 @@ TEST(FormText, ErrorsNameLineAndColumn) {
       {"object A: TA\n  X = 1e39s\nend\n", 2, 7, "Floating point number out of range"},
       {"object A: TA\n  X = 12ab\nend\n", 2, 9, "Invalid number"},
       {"object A: TA [x]\nend\n", 1, 15, "Expected an integer child position"},
+      {"object A: TA\n  C = <item [4294967296] end>\nend\n", 2, 13, "Item order out of range"},
       {"form A: TA\nend\n", 1, 1, "Expected 'object', 'inherited' or 'inline'"},
   };
   for (const auto& c : cases) {
