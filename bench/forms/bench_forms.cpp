@@ -1,6 +1,6 @@
 // Converting a form of several megabytes both ways. Run at two sizes: the cost should
 // grow linearly, so twice the form takes about twice the time (throughput stays level).
-//   build/bench/bench_forms            (sizes 4 and 8 MB of text)
+//   build/bench/bench_forms            (sizes 4, 8 and 16 MB of text)
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -81,7 +81,7 @@ void BinaryToText(benchmark::State& state) {
   state.counters["binary_bytes"] = static_cast<double>(binary.size());
 }
 
-BENCHMARK(TextToBinary)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BinaryToText)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextToBinary)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryToText)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
