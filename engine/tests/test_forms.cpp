@@ -101,6 +101,9 @@ end
   LongCodes = 
     'A tab'#9'and a quote '#39' inside a string that runs on past the line l' +
     'ength'#13#10'and a line break'
+  LongWide = 
+    'Stra'#223'e und Pl'#228'tze: eine lange Zeile mit Umlauten, die umbrochen ' +
+    'wird '#8364
 end
 )",
      true},
