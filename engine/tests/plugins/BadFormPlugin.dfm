@@ -1,0 +1,5 @@
+object kstBadForm: TkstBadForm
+  OldCreateOrder = False
+  DeepName = 'Bad Form Test Plugin'
+  OnInitialize = NoSuchHandler
+end

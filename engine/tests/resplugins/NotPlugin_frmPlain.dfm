@@ -1,0 +1,3 @@
+object frmPlain: TfrmPlain
+  Caption = 'Not a plugin'
+end
