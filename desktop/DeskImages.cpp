@@ -1,0 +1,142 @@
+#include "DeskImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kst {
+
+namespace {
+
+QPixmap Blank(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  return pm;
+}
+
+}  // namespace
+
+QPixmap SysButtonImage(TSysImage kind, int size) {
+  QPixmap pm = Blank(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0.5, 0.5, size - 1.0, size - 1.0);
+  const QColor face = kind == TSysImage::Close ? QColor(176, 48, 64) : QColor(104, 78, 128);
+  QLinearGradient g(0, 0, 0, size);
+  g.setColorAt(0, face.lighter(135));
+  g.setColorAt(1, face.darker(115));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(40, 24, 52), 1));
+  p.drawRoundedRect(box, size / 5.0, size / 5.0);
+
+  QPen glyph(QColor(255, 255, 220), size / 10.0 + 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(glyph);
+  p.setBrush(Qt::NoBrush);
+  const double a = size * 0.28, b = size * 0.72;
+  switch (kind) {
+    case TSysImage::Minimize:
+      p.drawLine(QPointF(a, b), QPointF(b, b));
+      break;
+    case TSysImage::Maximize:
+      p.drawRect(QRectF(a, a, b - a, b - a));
+      p.drawLine(QPointF(a, a + 1.5), QPointF(b, a + 1.5));
+      break;
+    case TSysImage::Restore: {
+      const double d = size * 0.14;
+      p.drawRect(QRectF(a + d, a, b - a - d, b - a - d));
+      p.fillRect(QRectF(a, a + d, b - a - d, b - a - d), face);
+      p.drawRect(QRectF(a, a + d, b - a - d, b - a - d));
+      break;
+    }
+    case TSysImage::Close:
+      p.drawLine(QPointF(a, a), QPointF(b, b));
+      p.drawLine(QPointF(a, b), QPointF(b, a));
+      break;
+  }
+  return pm;
+}
+
+QPixmap HeaderImage(bool open, int size) {
+  QPixmap pm = Blank(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 200));
+  QPainterPath tri;
+  const double s = size;
+  if (open) {  // pointing down: the header's page is shown
+    tri.moveTo(s * 0.2, s * 0.32);
+    tri.lineTo(s * 0.8, s * 0.32);
+    tri.lineTo(s * 0.5, s * 0.74);
+  } else {  // pointing right
+    tri.moveTo(s * 0.32, s * 0.2);
+    tri.lineTo(s * 0.74, s * 0.5);
+    tri.lineTo(s * 0.32, s * 0.8);
+  }
+  tri.closeSubpath();
+  p.drawPath(tri);
+  return pm;
+}
+
+QPixmap TaskImage(bool busy, int size) {
+  QPixmap pm = Blank(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = busy ? QColor(200, 40, 40) : QColor(40, 160, 70);
+  QRadialGradient g(size * 0.38, size * 0.35, size * 0.6);
+  g.setColorAt(0, c.lighter(170));
+  g.setColorAt(1, c.darker(120));
+  p.setBrush(g);
+  p.setPen(QPen(c.darker(160), 1));
+  p.drawEllipse(QRectF(1.5, 1.5, size - 3.0, size - 3.0));
+  if (busy) {  // a small hourglass
+    p.setPen(QPen(Qt::white, 1.2));
+    const double a = size * 0.33, b = size * 0.67;
+    p.drawLine(QPointF(a, a), QPointF(b, a));
+    p.drawLine(QPointF(a, b), QPointF(b, b));
+    p.drawLine(QPointF(a, a), QPointF(b, b));
+    p.drawLine(QPointF(b, a), QPointF(a, b));
+  }
+  return pm;
+}
+
+QPixmap DefaultToolIcon(int size) {
+  QPixmap pm = Blank(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  // A puzzle piece: a tool that plugs into the desktop.
+  QPainterPath piece;
+  piece.addRoundedRect(QRectF(5, 9, 20, 19), 3, 3);
+  piece.addEllipse(QRectF(11, 3, 8, 8));
+  piece.addEllipse(QRectF(21, 14, 8, 8));
+  piece.setFillRule(Qt::WindingFill);
+  QLinearGradient g(0, 0, 0, 32);
+  g.setColorAt(0, QColor(250, 236, 170));
+  g.setColorAt(1, QColor(214, 170, 80));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(90, 60, 30), 1.2));
+  p.drawPath(piece.simplified());
+  return pm;
+}
+
+QPixmap KestrelMark(int size) {
+  QPixmap pm = Blank(size);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  QLinearGradient g(0, 0, 0, 32);
+  g.setColorAt(0, QColor(163, 119, 181));
+  g.setColorAt(1, QColor(56, 35, 65));
+  p.setBrush(g);
+  p.setPen(QPen(QColor(30, 18, 36), 1));
+  p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+  // A bird's wing over the K of Kestrel.
+  QPen pen(QColor(255, 255, 176), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.drawLine(QPointF(10, 7), QPointF(10, 25));
+  p.drawLine(QPointF(22, 7), QPointF(11.5, 16));
+  p.drawLine(QPointF(13.5, 15), QPointF(23, 25));
+  return pm;
+}
+
+}  // namespace kst

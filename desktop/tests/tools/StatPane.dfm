@@ -1,0 +1,9 @@
+object StatPane: TStatPane
+  Left = 0
+  Top = 0
+  BorderStyle = bsNone
+  Caption = 'StatPane'
+  ClientHeight = 240
+  ClientWidth = 320
+  Color = 14800861
+end
