@@ -137,8 +137,8 @@ class TCommand : public TCollectionItem {
   std::string Hint;
   TKstBitmap Bitmap;
   TCommandParams Params;
-  bool CheckParamType = true;
-  bool CheckParamCount = true;
+  bool CheckParamType = false;
+  bool CheckParamCount = false;
   bool AllowNullInAllParams = false;
   TCommandEvent OnCommand;
 
