@@ -366,7 +366,10 @@ class BinaryWriter {
         break;
       case TValueType::vaCollection:
         for (const auto& item : v.Items) {
-          if (item.Order) IntegerValue(*item.Order);
+          // Readers take an item's order only as an 8, 16 or 32-bit integer.
+          if (item.Order)
+            IntegerValue(item.Order->Type == TValueType::vaInt64 ? TFormValue::Integer(item.Order->Int)
+                                                                 : *item.Order);
           Byte(static_cast<std::uint8_t>(TValueType::vaList));
           Properties(item.Properties);
         }

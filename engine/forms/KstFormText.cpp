@@ -326,6 +326,14 @@ class TextWriter {
 
 // ---- parser -----------------------------------------------------------------------------
 
+// Bytes of a string that turned wide: each byte stands for the character of that code.
+std::u16string Latin1ToUtf16(const std::string& bytes) {
+  std::u16string u;
+  u.reserve(bytes.size());
+  for (unsigned char c : bytes) u.push_back(c);
+  return u;
+}
+
 enum class Tok { End, Symbol, Integer, Float, String, Char };
 
 struct Token {
@@ -337,7 +345,7 @@ struct Token {
   // String: the pieces in order; a piece is raw bytes from quotes or one #code.
   bool Wide = false;       // some #code above 127
   std::string Bytes;       // the string as bytes (codes up to 255 as bytes)
-  std::u16string Units;    // the string as UTF-16, raw bytes as their own code
+  std::u16string Units;    // when Wide: the string as UTF-16, raw bytes as their own code
   int Line = 0, Column = 0;
 };
 
@@ -514,7 +522,7 @@ class TextParser {
             }
           }
           t.Bytes += c;
-          t.Units += static_cast<char16_t>(static_cast<unsigned char>(c));
+          if (t.Wide) t.Units += static_cast<char16_t>(static_cast<unsigned char>(c));
         }
       } else if (p_ < s_.size() && s_[p_] == '#') {
         const int col = Col();
@@ -532,9 +540,13 @@ class TextParser {
           if (p_ == digits) return Fail(line_, col, "Invalid character code");
         }
         if (code > 0xFFFF) return Fail(line_, col, "Character code out of range");
-        if (code > 127) t.Wide = true;
+        if (code > 127 && !t.Wide) {
+          // Only wide strings need the UTF-16 copy; it starts with what came before.
+          t.Wide = true;
+          t.Units = Latin1ToUtf16(t.Bytes);
+        }
         t.Bytes += static_cast<char>(code & 0xFF);
-        t.Units += static_cast<char16_t>(code);
+        if (t.Wide) t.Units += static_cast<char16_t>(code);
       } else {
         return true;
       }
@@ -694,7 +706,11 @@ class TextParser {
           }
           TFormCollectionItem item;
           if (!Next()) return false;
-          if (IsChar('[') && !IntegerIn(item.Order, "item order")) return false;
+          if (IsChar('[')) {
+            const Token at = tok_;
+            if (!IntegerIn(item.Order, "item order")) return false;
+            if (item.Order->Type == TValueType::vaInt64) return Fail(at, "Item order out of range");
+          }
           while (!IsSymbol("end")) {
             if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection item: 'end' missing");
             item.Properties.emplace_back();
@@ -764,9 +780,14 @@ class TextParser {
     while (IsChar('+')) {
       if (!Next()) return false;
       if (tok_.Kind != Tok::String) return Expected("a string after '+'");
-      bytes += tok_.Bytes;
-      units += tok_.Units;
-      wide = wide || tok_.Wide;
+      if (tok_.Wide && !wide) {
+        wide = true;
+        units = Latin1ToUtf16(bytes);
+      }
+      if (wide)
+        units += tok_.Wide ? tok_.Units : Latin1ToUtf16(tok_.Bytes);
+      else
+        bytes += tok_.Bytes;
       if (!Next()) return false;
     }
     v = wide ? TFormValue::WideString(std::move(units)) : TFormValue::String(std::move(bytes));

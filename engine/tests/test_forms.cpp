@@ -101,6 +101,9 @@ end
   LongCodes = 
     'A tab'#9'and a quote '#39' inside a string that runs on past the line l' +
     'ength'#13#10'and a line break'
+  LongWide = 
+    'Stra'#223'e und Pl'#228'tze: eine lange Zeile mit Umlauten, die umbrochen ' +
+    'wird '#8364
 end
 )",
      true},
@@ -522,6 +525,7 @@ TEST(FormText, ErrorsNameLineAndColumn) {
       {"object A: TA\n  X = 1e39s\nend\n", 2, 7, "Floating point number out of range"},
       {"object A: TA\n  X = 12ab\nend\n", 2, 9, "Invalid number"},
       {"object A: TA [x]\nend\n", 1, 15, "Expected an integer child position"},
+      {"object A: TA\n  C = <item [4294967296] end>\nend\n", 2, 13, "Item order out of range"},
       {"form A: TA\nend\n", 1, 1, "Expected 'object', 'inherited' or 'inline'"},
   };
   for (const auto& c : cases) {
