@@ -22,8 +22,8 @@
 #     [NO_ENGINE])                      not linked with the engine library
 #
 #   kst_resource_program(<target> SOURCES ... [LIBS ...] [FORMS ...] [ICONS ...]
-#                        [BITMAPS ...] [VERSION ...] [NO_VERSION])
-#     a program of the installation (root/bin) with its resources.
+#                        [BITMAPS ...] [VERSION ...] [NO_VERSION] [OUTPUT_DIR <dir>])
+#     a program with its resources, in root/bin unless OUTPUT_DIR says otherwise.
 #
 #   kst_add_resources(<target> [FORMS ...] [ICONS ...] [BITMAPS ...] [VERSION ...]
 #                     [NO_VERSION] [FILE_NAME <name>])
@@ -81,7 +81,7 @@ function(kst_add_resources target)
     if(ARG_FILE_NAME)
       list(APPEND args --version "OriginalFilename=${ARG_FILE_NAME}")
     endif()
-    list(APPEND args --version "InternalName=${target}")
+    list(APPEND args --version "InternalName=${target}" --version "FileDescription=${target}")
     foreach(v IN LISTS KST_VERSION_DEFAULTS ARG_VERSION)
       if(NOT v MATCHES "^[^=]+=")
         message(FATAL_ERROR "kst_add_resources(${target}): a version value is Name=Value, got '${v}'")
@@ -149,11 +149,18 @@ function(kst_plugin target)
 endfunction()
 
 function(kst_resource_program target)
-  cmake_parse_arguments(ARG "NO_VERSION" "" "SOURCES;LIBS;FORMS;ICONS;BITMAPS;VERSION" ${ARGN})
+  cmake_parse_arguments(ARG "NO_VERSION" "OUTPUT_DIR" "SOURCES;LIBS;FORMS;ICONS;BITMAPS;VERSION"
+                        ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kst_resource_program(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
   kst_program(${target} SOURCES ${ARG_SOURCES} LIBS kstengine ${ARG_LIBS})
+  if(ARG_OUTPUT_DIR)
+    file(RELATIVE_PATH rel ${ARG_OUTPUT_DIR} ${KST_ROOT}/lib)
+    set_target_properties(${target} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
+      BUILD_RPATH "\$ORIGIN/${rel}")
+  endif()
   set(version_args)
   if(ARG_NO_VERSION)
     set(version_args NO_VERSION)

@@ -173,7 +173,9 @@ TKstMethodResult TvltCustomFileInfo::AnalyseBytes(std::string_view bytes) {
   if (ok) {
     IsElfLibrary = image.sharedObject;
     IsPlugin = image.Defines("RegisterKestrel");
-    BuiltWithEngine = image.Needs(EngineLibraryName);
+    // A versioned name of the engine library ("libkstengine.so.22") counts as well.
+    for (const std::string& lib : image.needed)
+      if (lib.rfind(EngineLibraryName, 0) == 0) BuiltWithEngine = true;
     NeededLibraries = image.needed;
     for (const TKstResource& r : Resources) {
       if (r.type == rtVersion && !HasVersionInfo) {

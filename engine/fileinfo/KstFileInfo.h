@@ -112,7 +112,7 @@ int ParamTypeNumber(std::string_view name);
 // "ptInteger" ... "ptInt64"; "" outside 0..16.
 std::string ParamTypeName(int number);
 
-// The size of a PNG, ICO (its first image), or BMP held in bytes; false when the header
+// The size of a PNG, an ICO (its first image) or a BMP held in bytes; false when the header
 // cannot be read. A BMP may come as a form's bitmap data (its size in front).
 bool ReadImageHeader(std::string_view data, std::string& format, int& width, int& height);
 

@@ -205,3 +205,34 @@ TEST(KstPlugin, PluginsAreNamedPlacedAndFindTheEngineFromTheirOwnFolder) {
   EXPECT_TRUE(res.empty());
   EXPECT_EQ(path, ProgramPath());
 }
+
+TEST(KstPlugin, AProgramBuiltWithResourcesReadsItsOwn) {
+  const ToolRun r = [] {
+    ToolRun out;
+    FILE* p = ::popen((kLibs + "ResProgram 2>&1").c_str(), "r");
+    char buf[1024];
+    std::size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.output.append(buf, n);
+    out.code = p ? WEXITSTATUS(::pclose(p)) : -1;
+    return out;
+  }();
+  EXPECT_EQ(r.code, 0) << r.output;
+  const std::string self = fs::canonical(kLibs + "ResProgram").string();
+  EXPECT_EQ(r.output.rfind(self + "\nFORM TSidePane 163\nVERSION 1 ", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("ICON MAINICON 99\n"), std::string::npos);
+}
+
+TEST(KstPlugin, ResourcesSurviveStripping) {
+  for (const char* how : {"--strip-all", "--strip-debug", "--strip-unneeded"}) {
+    const std::string copy =
+        (fs::temp_directory_path() / ("kst_strip_" + std::to_string(::getpid()) + ".kst")).string();
+    fs::copy_file(kLibs + "ResPlugin.kst", copy, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(std::system(("strip " + std::string(how) + " " + Quote(copy)).c_str()), 0) << how;
+    TKstResources res;
+    std::string error;
+    EXPECT_TRUE(ReadLibraryResources(copy, res, error)) << how << ": " << error;
+    EXPECT_NE(FindResource(res, rtForm, "TkstResPlugin"), nullptr) << how;
+    EXPECT_NE(FindResource(res, rtBitmap, "MENUBMP"), nullptr) << how;
+    fs::remove(copy);
+  }
+}
