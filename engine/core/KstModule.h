@@ -137,8 +137,9 @@ class TCommand : public TCollectionItem {
   std::string Hint;
   TKstBitmap Bitmap;
   TCommandParams Params;
-  bool CheckParamType = false;
-  bool CheckParamCount = false;
+  // A form always stores these three; a command made in code checks its parameters.
+  bool CheckParamType = true;
+  bool CheckParamCount = true;
   bool AllowNullInAllParams = false;
   TCommandEvent OnCommand;
 
