@@ -1,6 +1,8 @@
 #include "vltModelProcessor.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <utility>
 
@@ -169,59 +171,185 @@ TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_v
 
 void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
   list_ = &list;
+  sorted_ = list.Sorted();
+  attachedCount_ = list.Count();
+  changed_.assign(static_cast<std::size_t>(attachedCount_), false);
+  saved_lines_.clear();
+  sortedCopy_.reset();
+  if (sorted_) sortedCopy_ = std::make_unique<TStringList>(list);
   Rebuild();
 }
 
 void TvltModelProcessor::TNameIndex::Detach() {
   list_ = nullptr;
-  map_.clear();
+  slots_.clear();
+  changed_.clear();
+  saved_lines_.clear();
+  sortedCopy_.reset();
 }
 
-std::string TvltModelProcessor::TNameIndex::KeyOf(std::string_view name) const {
-  return list_->CaseSensitive ? std::string(name) : UpperCase(name);
+// Hashes the name eight bytes at a time, with ASCII letters folded to upper case unless
+// the list is case-sensitive (bytes above 127 are left alone, as everywhere here).
+std::uint32_t TvltModelProcessor::TNameIndex::HashOf(std::string_view name) const {
+  const bool fold = !list_->CaseSensitive;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  const auto mix = [&](std::uint64_t x) {
+    if (fold) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+      const std::uint64_t low7 = x & (0x7F * kOnes);
+      const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;  // high bit: >= 'a'
+      const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: > 'z'
+      const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * kOnes);
+      x -= lower >> 2;  // 0x80 >> 2 is the 0x20 between the cases
+    }
+    h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, name.data() + i, 8);
+    mix(x);
+  }
+  if (i < name.size()) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, name.data() + i, name.size() - i);
+    mix(x);
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h);
+}
+
+bool TvltModelProcessor::TNameIndex::SameName(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  if (list_->CaseSensitive) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x == y) continue;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
 }
 
 void TvltModelProcessor::TNameIndex::Rebuild() {
-  map_.clear();
-  direct_ = list_->Sorted();
-  if (direct_) return;
-  map_.reserve(static_cast<std::size_t>(list_->Count()));
-  for (int i = 0; i < list_->Count(); ++i) {
+  slots_.clear();
+  used_ = 0;
+  if (sorted_) return;
+  const int count = list_->Count();
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(count) + 2) size *= 2;
+  const std::size_t mask = size - 1;
+
+  // Hash every name in one pass over the lines, then place the entries grouped by the
+  // region of the table they land in: a big table is then written region by region
+  // instead of at random, which keeps indexing a large table linear in practice.
+  std::vector<Slot> entries;
+  entries.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     const std::string& s = (*list_)[i];
     const auto eq = s.find('=');
     if (eq == std::string::npos) continue;
-    map_.emplace(KeyOf(std::string_view(s).substr(0, eq)), i);  // the first line wins
+    entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i,
+                           static_cast<std::uint32_t>(eq)});
+  }
+  int shift = 0;
+  while ((size >> shift) > 4096) ++shift;
+  std::vector<std::uint32_t> start((size >> shift) + 1, 0);
+  for (const Slot& e : entries) ++start[((e.hash & mask) >> shift) + 1];
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<Slot> ordered(entries.size());
+  for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
+
+  slots_.assign(size, Slot{});
+  for (const Slot& e : ordered) {
+    // Lines with the same name share a home slot and are placed in line order, so the
+    // first of them is met first: the first line with a name wins, as in the list.
+    std::size_t i = e.hash & mask;
+    while (slots_[i].line >= 0) i = (i + 1) & mask;
+    slots_[i] = e;
+    ++used_;
   }
 }
 
-int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
-  if (direct_) return list_->IndexOfName(name);
-  const auto it = map_.find(KeyOf(name));
-  return it == map_.end() ? -1 : it->second;
+// Indexes a line under its name, unless it has none or an earlier line has the same one.
+void TvltModelProcessor::TNameIndex::Insert(int line) {
+  const std::string& s = (*list_)[line];
+  const auto eq = s.find('=');
+  if (eq == std::string::npos) return;
+  const std::string_view name(s.data(), eq);
+  if (Find(name) >= 0) return;
+  if (2 * (used_ + 1) > slots_.size()) {
+    Rebuild();  // grows the table; the line itself is indexed by it
+    return;
+  }
+  const std::uint32_t h = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  while (slots_[i].line >= 0) i = (i + 1) & mask;
+  slots_[i] = Slot{h, line, static_cast<std::uint32_t>(eq)};
+  ++used_;
 }
 
-std::string TvltModelProcessor::TNameIndex::Value(std::string_view name) const {
+int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
+  if (sorted_) return list_->IndexOfName(name);
+  if (slots_.empty() || name.find('=') != std::string_view::npos) return -1;
+  const std::uint32_t h = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
+    if (slots_[i].hash != h || slots_[i].nameLength != name.size()) continue;
+    if (SameName(std::string_view((*list_)[slots_[i].line]).substr(0, name.size()), name))
+      return slots_[i].line;
+  }
+  return -1;
+}
+
+std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
+  const std::string& s = (*list_)[line];
+  const auto eq = s.find('=');
+  return eq == std::string::npos ? std::string_view() : std::string_view(s).substr(eq + 1);
+}
+
+std::string_view TvltModelProcessor::TNameIndex::View(std::string_view name) const {
   const int i = Find(name);
-  return i < 0 ? std::string() : list_->ValueFromIndex(i);
+  return i < 0 ? std::string_view() : ViewAt(i);
 }
 
 void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value) {
-  if (direct_ || value.empty()) {
-    // Removing a line moves the lines after it: let the list do it and index again.
+  if (value.empty()) throw std::logic_error("TNameIndex::Set: empty value");
+  if (sorted_) {
     list_->SetValue(name, value);
-    if (!direct_) Rebuild();
     return;
   }
   std::string line = std::string(name) + "=" + std::string(value);
   const int i = Find(name);
   if (i >= 0) {
+    if (i < attachedCount_ && !changed_[static_cast<std::size_t>(i)]) {
+      changed_[static_cast<std::size_t>(i)] = true;
+      saved_lines_.push_back({i, (*list_)[i]});
+    }
     list_->Put(i, std::move(line));
     return;
   }
+  const int added = list_->Add(std::move(line));
   // A name holding "=" never matches, but the new line answers to the part before it.
-  const auto eq = line.find('=');
-  map_.emplace(KeyOf(std::string_view(line).substr(0, eq)), list_->Count());
-  list_->Add(std::move(line));
+  Insert(added);
+}
+
+void TvltModelProcessor::TNameIndex::Undo() {
+  if (sortedCopy_) {
+    list_->Assign(*sortedCopy_);
+  } else {
+    while (list_->Count() > attachedCount_) list_->Delete(list_->Count() - 1);
+    for (auto& s : saved_lines_) list_->Put(s.line, std::move(s.old));
+  }
+  saved_lines_.clear();
+  changed_.assign(static_cast<std::size_t>(attachedCount_), false);
+  Rebuild();
 }
 
 // ---- construction -----------------------------------------------------------------------
@@ -248,12 +376,13 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
   }
 
   CursorGuard cursor(ScreenCursor);
-  const TStringList savedData = Data;
-  const TStringList savedDDir = DDir;
   const std::string input = Input.Text();
-  const std::size_t defaultLimit = std::max<std::size_t>(
-      std::size_t{256} << 20, 8 * (input.size() + savedData.Text().size()));
-  workLimit_ = WorkLimit ? WorkLimit : defaultLimit;
+  workLimit_ = WorkLimit;
+  if (workLimit_ == 0) {
+    std::size_t dataSize = 0;
+    for (const auto& item : Data) dataSize += item.s.size() + 2;
+    workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
+  }
   work_ = 0;
   data_.Attach(Data);
   ddir_.Attach(DDir);
@@ -271,14 +400,15 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
 
   const auto restore = [&] {
     Output.Clear();
-    Data = savedData;
-    DDir = savedDDir;
+    data_.Undo();
+    ddir_.Undo();
   };
   try {
     std::string T = TranslatePlaceholders(input);
     T = ProcessBlocks(T, true, -1, -1);
-    Output.SetText(T);
-    T = ProcessDirectives(Output.Text(), true);
+    // The block pass ends in the marker cleanup, which leaves every line followed by
+    // CR LF: T is already the text Output would give back, so it goes straight on.
+    T = ProcessDirectives(T, true);
     Output.SetText(T);
   } catch (const EModelLimit& e) {
     restore();
@@ -339,71 +469,105 @@ void TvltModelProcessor::SetFlagWord(std::string& T, std::string_view FlagName, 
 //   "Command.x"       the current command's field Command.#c.x;
 //   "List.x"          the current item's field List.#i.x.
 TResolvedName TvltModelProcessor::ResolveName(std::string_view N) {
-  if (!executing_) {
-    // Called on its own: index the table as it is now.
-    data_.Attach(Data);
-    struct Detach {
-      TNameIndex& index;
-      ~Detach() { index.Detach(); }
-    } detach{data_};
-    executing_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{executing_};
-    return ResolveName(N);
-  }
+  const bool standalone = !executing_;
+  if (standalone) data_.Attach(Data);  // called on its own: index the table as it is now
+  struct Detach {
+    TNameIndex& index;
+    bool active;
+    ~Detach() {
+      if (active) index.Detach();
+    }
+  } detach{data_, standalone};
+  TResolvedView v;
+  Resolve(N, v);
+  return TResolvedName{v.Key, std::string(v.Value), v.Count};
+}
 
-  TResolvedName r;
+// The key is built in r.Key, which keeps its buffer from one name to the next; the value
+// is a view into Data, valid until Data changes.
+void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
+  std::string& key = r.Key;
+  key.clear();
+  r.Value = {};
+  r.Count = 0;
+  const auto lookup = [&](std::string_view name) { return data_.View(name); };
+  const auto number = [&](int n) {
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    key.append(buf, res.ptr);
+  };
   if (N.find('.') == std::string_view::npos) {
-    r.Key = std::string(N);
-    const int i = data_.Find(r.Key + ".Count");
+    key = N;
+    key += ".Count";
+    const int i = data_.Find(key);
+    key.resize(N.size());
     if (i >= 0) {
-      r.Value = Data.ValueFromIndex(i);
+      r.Value = data_.ViewAt(i);
       r.Count = IntOf(r.Value, 0);
     } else {
-      r.Value = data_.Value(N);
+      r.Value = lookup(N);
     }
   } else if (StartsWith(N, "Command.Param")) {
-    const int c = IntOf(data_.Value("Command.Index"), -1);
+    const int c = IntOf(lookup("Command.Index"), -1);
     if (c > -1) {
-      const std::string params = "Command.#" + IntToStr(c) + ".Param";
-      if (IntOf(data_.Value(params + ".Count"), 0) > 0) {
-        r.Key = params;
-        r.Value = data_.Value(params + ".Count");
-        r.Count = IntOf(r.Value, 0);
+      key = "Command.#";
+      number(c);
+      key += ".Param";
+      const std::size_t params = key.size();
+      key += ".Count";
+      const std::string_view count = lookup(key);
+      key.resize(params);
+      if (IntOf(count, 0) > 0) {
+        r.Value = count;
+        r.Count = IntOf(count, 0);
         if (StartsWith(N, "Command.Param.")) {
-          const int p = IntOf(data_.Value(params + ".Index"), 0);
+          key += ".Index";
+          const std::string_view index = lookup(key);
           if (N == "Command.Param.Index") {
-            r.Key = params + ".Index";
-            r.Value = data_.Value(r.Key);
+            r.Value = index;
             r.Count = 0;
-          } else if (p > -1) {
-            r.Key = params + ".#" + IntToStr(p) + "." +
-                    std::string(N.substr(std::string_view("Command.Param.").size()));
-            r.Value = data_.Value(r.Key);
-            r.Count = 0;
+          } else {
+            key.resize(params);
+            const int p = IntOf(index, 0);
+            if (p > -1) {
+              key += ".#";
+              number(p);
+              key += '.';
+              key += N.substr(std::string_view("Command.Param.").size());
+              r.Value = lookup(key);
+              r.Count = 0;
+            }
           }
         }
+      } else {
+        key.clear();
       }
     }
   } else if (StartsWith(N, "Command.")) {
-    const int c = IntOf(data_.Value("Command.Index"), -1);
+    const int c = IntOf(lookup("Command.Index"), -1);
     if (c > -1) {
-      r.Key = "Command.#" + IntToStr(c) + "." +
-              std::string(N.substr(std::string_view("Command.").size()));
-      r.Value = data_.Value(r.Key);
+      key = "Command.#";
+      number(c);
+      key += '.';
+      key += N.substr(std::string_view("Command.").size());
+      r.Value = lookup(key);
     }
   } else {
     const auto dot = N.find('.');
-    const std::string list(N.substr(0, dot));
-    const int i = IntOf(data_.Value(list + ".Index"), 0);
+    key = N.substr(0, dot);
+    key += ".Index";
+    const int i = IntOf(lookup(key), 0);
+    key.resize(dot);
     if (i > -1) {
-      r.Key = list + ".#" + IntToStr(i) + "." + std::string(N.substr(dot + 1));
-      r.Value = data_.Value(r.Key);
+      key += ".#";
+      number(i);
+      key += '.';
+      key += N.substr(dot + 1);
+      r.Value = lookup(key);
+    } else {
+      key.clear();
     }
   }
-  return r;
 }
 
 // ---- block pass -------------------------------------------------------------------------
@@ -489,7 +653,7 @@ std::string TvltModelProcessor::ProcessBlocks(const std::string& S, bool TopLeve
         }
         append(P, N.Pos);
         R += kMarker;
-        R += VarValue(node, ItemIndex);
+        AppendVarValue(node, ItemIndex, R);
         break;
       }
       default:
@@ -503,27 +667,37 @@ std::string TvltModelProcessor::ProcessBlocks(const std::string& S, bool TopLeve
 
 void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R) {
   const std::string Body(Copy(S, Node.BeginLast + 1, Node.EndPos - Node.BeginLast - 1));
-  const TResolvedName list = ResolveName(Node.Name);
+  TResolvedView list;
+  Resolve(Node.Name, list);
+  const int count = list.Count;
+  const std::string indexName = list.Key + ".Index";
   const bool commands = Node.Name == "Command";
   const bool classes = Node.Name == "CustomClass";
   const std::size_t start = R.size();
-  for (int I = 0; I < list.Count; ++I) {
-    const std::string item = IntToStr(I);
-    data_.Set(list.Key + ".Index", item);
-    if (commands && !data_.Value("Command.#" + item + ".PredefinedEvent").empty()) {
+  std::string name;  // scratch for the per-item entry names
+  const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
+    name = listName;
+    name += ".#";
+    name += IntToStr(item);
+    name += field;
+    return data_.View(name);
+  };
+  for (int I = 0; I < count; ++I) {
+    data_.Set(indexName, IntToStr(I));
+    if (commands && !itemEntry("Command", I, ".PredefinedEvent").empty()) {
       Charge(1);  // a skipped item still costs a turn
       continue;
     }
     std::string copy = Body;
     if (commands) {
       // Compared as text, as the table holds it.
-      SetFlagWord(copy, "ddCommand.Params", data_.Value("Command.#" + item + ".Param.Count") > "0");
+      SetFlagWord(copy, "ddCommand.Params", itemEntry("Command", I, ".Param.Count") > "0");
     } else if (classes) {
       SetFlagWord(copy, "ddCustomClass.HoldsPluginAlias",
-                  data_.Value("CustomClass.#" + item + ".HoldsPluginAlias") == "1");
+                  itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1");
     }
     Charge(Body.size() + 2 * kMarker.size());
-    copy = ProcessBlocks(copy, false, list.Count, I);
+    copy = ProcessBlocks(copy, false, count, I);
     Charge(copy.size());
     R += kMarker;
     R += copy;
@@ -534,7 +708,7 @@ void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node
   if (R.size() == start) R += kMarker;
 }
 
-std::string TvltModelProcessor::VarValue(const TBlockNode& Node, int ItemIndex) {
+void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R) {
   if (Node.Name == "ZeeZee" || Node.Name == "Integer") {
     const std::string valueName = Node.Name + ".Value";
     const std::string stepName = Node.Name + ".Step";
@@ -546,15 +720,18 @@ std::string TvltModelProcessor::VarValue(const TBlockNode& Node, int ItemIndex) 
       V = IntOf(initial, 0);
     } else {
       // Wraps around as the 32-bit counter of the original tables would.
-      V = static_cast<int>(static_cast<std::uint32_t>(IntOf(data_.Value(valueName), 0)) +
-                           static_cast<std::uint32_t>(IntOf(data_.Value(stepName), 0)));
+      V = static_cast<int>(static_cast<std::uint32_t>(IntOf(data_.View(valueName), 0)) +
+                           static_cast<std::uint32_t>(IntOf(data_.View(stepName), 0)));
       data_.Set(valueName, IntToStr(V));
     }
-    return Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
+    R += Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
+    return;
   }
-  const std::string value = ResolveName(Node.Name).Value;
-  if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return {};
-  return Node.Context == "UnitUsesClause" ? value + "," : value;
+  Resolve(Node.Name, scratch_);
+  const std::string_view value = scratch_.Value;
+  if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
+  R += value;
+  if (Node.Context == "UnitUsesClause") R += ',';
 }
 
 // ---- directive pass ---------------------------------------------------------------------
@@ -600,7 +777,7 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
         if (N.Param == "ddTrue")
           node.Condition = true;
         else
-          node.Condition = ddir_.Value(N.Param) == (N.Kind == kIfdef ? "1" : "0");
+          node.Condition = ddir_.View(N.Param) == (N.Kind == kIfdef ? "1" : "0");
         node.IsDD = StartsWith(N.Param, "dd");
         node.IfPos = N.Pos;
         node.IfLast = N.NextPos - 1;
@@ -670,20 +847,55 @@ std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TD
 
 // A line that held nothing but constructs goes; any other line stays with the marks taken
 // out, so text that shared a line with a construct keeps its place.
-std::string TvltModelProcessor::CleanupMarkers(const std::string& R) {
-  TStringList lines;
-  lines.SetText(R);
-  std::string joined;
-  joined.reserve(R.size());
-  for (const auto& item : lines) {
-    const std::string trimmed = Trim(item.s);
-    if (trimmed.find(kMarker) != std::string::npos &&
-        StringReplaceAll(trimmed, kMarker, "").empty())
-      continue;
-    joined += item.s;
-    joined += "\r\n";
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The line, trimmed, is nothing but markers one after the other: taking them out, as one
+// left-to-right replacement does, leaves it empty.
+bool OnlyMarkers(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  if (line.empty()) return false;
+  while (line.substr(0, kMarker.size()) == kMarker) line.remove_prefix(kMarker.size());
+  return line.empty();
+}
+
+// Appends the line with every marker taken out in one left-to-right replacement.
+void AppendWithoutMarkers(std::string& out, std::string_view line) {
+  for (;;) {
+    const auto m = line.find(kMarker);
+    if (m == std::string_view::npos) break;
+    out.append(line.substr(0, m));
+    line.remove_prefix(m + kMarker.size());
   }
-  return StringReplaceAll(joined, kMarker, "");
+  out.append(line);
+}
+
+}  // namespace
+
+std::string TvltModelProcessor::CleanupMarkers(const std::string& R) {
+  std::string out;
+  out.reserve(R.size() + 2);
+  // Lines end at CR LF, a lone CR or a lone LF; a break at the very end starts no line.
+  // A marker never spans a line break, so taking the markers out line by line gives what
+  // taking them out of the joined text would.
+  std::size_t p = 0;
+  while (p < R.size()) {
+    std::size_t q = p;
+    while (q < R.size() && R[q] != '\r' && R[q] != '\n') ++q;
+    const std::string_view line(R.data() + p, q - p);
+    if (q < R.size()) q += (R[q] == '\r' && q + 1 < R.size() && R[q + 1] == '\n') ? 2 : 1;
+    p = q;
+    if (line.find(kMarker) == std::string_view::npos) {
+      out += line;
+    } else {
+      if (OnlyMarkers(line)) continue;
+      AppendWithoutMarkers(out, line);
+    }
+    out += "\r\n";
+  }
+  return out;
 }
 
 // ---- balance warnings -------------------------------------------------------------------

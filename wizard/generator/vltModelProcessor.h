@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "KstStrings.h"
@@ -143,33 +142,64 @@ class TvltModelProcessor {
   // A Name=Value table with a hash index over its names, so that looking a name up does
   // not walk the whole table. Gives the results of the string list's own Values and
   // SetValue: names ignore case (unless the list is case-sensitive), the first line with
-  // a name wins, a name holding "=" never matches.
+  // a name wins, a name holding "=" never matches. It also records every change, so that
+  // a run that fails can put the table back as it was.
   class TNameIndex {
    public:
     void Attach(TStringList& list);
     void Detach();
     int Find(std::string_view name) const;
-    std::string Value(std::string_view name) const;
+    // The value of a name, or of a line, as a view into the list: valid until it changes.
+    std::string_view View(std::string_view name) const;
+    std::string_view ViewAt(int line) const;
+    // Sets a (never empty) value: in place when the name is there, else a new line.
     void Set(std::string_view name, std::string_view value);
+    // Undoes every change since Attach.
+    void Undo();
 
    private:
-    std::string KeyOf(std::string_view name) const;
+    struct Slot {
+      std::uint32_t hash = 0;
+      int line = -1;  // -1: free
+      std::uint32_t nameLength = 0;
+    };
+    struct Saved {
+      int line;
+      std::string old;
+    };
+    std::uint32_t HashOf(std::string_view name) const;
+    bool SameName(std::string_view a, std::string_view b) const;
+    void Insert(int line);
     void Rebuild();
     TStringList* list_ = nullptr;
-    bool direct_ = true;  // no index: sorted lists go through the list itself
-    std::unordered_map<std::string, int> map_;
+    bool sorted_ = false;  // a sorted list moves lines on every change: no index, a copy to undo
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    // Undo record: lines added after the first `attachedCount_` go, and each original line
+    // changed keeps its first old text.
+    int attachedCount_ = 0;
+    std::vector<bool> changed_;
+    std::vector<Saved> saved_lines_;
+    std::unique_ptr<TStringList> sortedCopy_;
   };
 
   struct TScanCache;
   std::string ProcessBlocks(const std::string& S, bool TopLevel, int ItemCount, int ItemIndex);
   void ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R);
-  std::string VarValue(const TBlockNode& Node, int ItemIndex);
+  struct TResolvedView {
+    std::string Key;
+    std::string_view Value;
+    int Count = 0;
+  };
+  void Resolve(std::string_view N, TResolvedView& r);
+  void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
   std::string ProcessDirectives(const std::string& S, bool TopLevel);
   std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
   static std::string CleanupMarkers(const std::string& R);
   void Charge(std::size_t bytes);
 
   TNameIndex data_;
+  TResolvedView scratch_;
   TNameIndex ddir_;
   bool executing_ = false;
   std::size_t work_ = 0;

@@ -356,6 +356,12 @@ TEST(ModelProcessor, TablesKeepStringListSemantics) {
   EXPECT_EQ(p.Data.Count(), 7);  // L.Index added once, then updated in place
   EXPECT_EQ(p.Data[6], "l.Index=1");
 
+  TvltModelProcessor c;  // a case-sensitive table keeps "A" and "a" apart
+  c.Data.CaseSensitive = true;
+  Fill(c.Data, {"A=first", "a=second", "=nameless", "x=y=z", "X=big"});
+  c.DDir.Add("ddModel=0");
+  EXPECT_EQ(Process(c, "{#VAR a}{#VAR A}{#VAR}{#VAR x}{#VAR X}{#VAR x=y}"), Crlf("secondfirstnamelessy=zbig\n"));
+
   TvltModelProcessor s;
   s.Data.SetSorted(true);
   for (const char* line : {"Z.Count=3", "Integer.Step=5", "B=b"}) s.Data.Add(line);
