@@ -42,9 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FillTables(p, data[0]);
   p.Input.SetText(text);
   (void)kst::TvltModelProcessor::BalanceWarnings(p.Input.Text());
+  // The same run on a sorted Data table, which the processor reads through the list's own
+  // lookups rather than its index: with no duplicate names the results must agree.
+  kst::TvltModelProcessor sorted;
+  sorted.WorkLimit = p.WorkLimit;
+  sorted.Data.SetSorted(true);
+  sorted.Data.Duplicates = kst::TDuplicates::dupAccept;
+  FillTables(sorted, data[0]);
+  sorted.Input.SetText(text);
   for (int run = 0; run < 2; ++run) {
-    std::string error;
+    std::string error, sortedError;
     const bool ok = p.Execute(error);
+    if (sorted.Execute(sortedError) != ok || sortedError != error ||
+        sorted.Output.Text() != p.Output.Text() || sorted.DDir.Text() != p.DDir.Text())
+      std::abort();
+    kst::TStringList data1 = p.Data;
+    data1.Sort();
+    kst::TStringList data2 = sorted.Data;
+    data2.Sort();
+    if (data1.Text() != data2.Text()) std::abort();
     // Success and an error text go together; on an error nothing is produced.
     if (ok != error.empty() || (!ok && p.Output.Count() != 0)) std::abort();
     // Text without constructs or placeholders passes through line by line.

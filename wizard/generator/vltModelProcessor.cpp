@@ -54,8 +54,9 @@ std::string Shown(std::string_view text) {
   return s;
 }
 
-// Every place a construct lives in the call that opened it; truncating on the way out
-// releases what unbalanced text left open, also when a limit error unwinds the passes.
+// The nodes one pass opens, kept on the processor's stack above the depth the pass found
+// there (a nested pass stacks its own above them). Leaving the pass truncates the stack
+// back, which releases what unbalanced text left open, also when an error unwinds.
 template <class Node>
 struct StackFrame {
   std::vector<std::unique_ptr<Node>>& stack;
@@ -362,15 +363,15 @@ TvltModelProcessor::~TvltModelProcessor() = default;
 bool TvltModelProcessor::Execute(std::string& ErrorText) {
   ErrorText.clear();
   Output.Clear();
-  if (Input.Text().empty()) {
+  if (Input.Count() == 0) {  // its text is empty
     ErrorText = "Property \"Input\" cannot be empty.";
     return false;
   }
-  if (Data.Text().empty()) {
+  if (Data.Count() == 0) {  // its text is empty
     ErrorText = "Property \"Data\" cannot be empty.";
     return false;
   }
-  if (DDir.Text().empty()) {
+  if (DDir.Count() == 0) {  // its text is empty
     ErrorText = "Property \"DDir\" cannot be empty.";
     return false;
   }
