@@ -7,6 +7,7 @@
 #include "KstStrings.h"
 #include "RenovatorTestKit.h"
 #include "Renovator_Journal.h"
+#include "Renovator_Settings.h"
 
 using namespace kst;
 using namespace kst::test;
@@ -174,4 +175,24 @@ TEST(Journal, RoundTripAndDamage) {
   files[0].done = files[1].done = true;
   ASSERT_TRUE(SaveJournal(root, files, err));
   EXPECT_FALSE(FileExists(JournalPath(root)));
+}
+
+TEST(Settings, ReadAndWrittenInTheMainPaneSection) {
+  TScratch scratch("settings");
+  const std::string ini = scratch.Dir() + "renovator.ini";
+  // A missing file or key reads as empty and unchecked; only "1" checks.
+  TRenovatorSettings none = TRenovatorSettings::Load(ini);
+  EXPECT_EQ(none.rootFolder, "");
+  EXPECT_FALSE(none.subdirs || none.loadPluginMustBeReviewed);
+  ASSERT_TRUE(WriteFileAtomic(ini, "; mine\r\n[mainpane]\r\nrootfolder = %RootPath%\\Dpr\\\r\nSubdirs=yes\r\n"
+                                   "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n"));
+  TRenovatorSettings s = TRenovatorSettings::Load(ini);
+  EXPECT_EQ(s.rootFolder, "%RootPath%\\Dpr\\");
+  EXPECT_FALSE(s.subdirs);
+  EXPECT_TRUE(s.loadPluginMustBeReviewed);
+  s.subdirs = true;
+  s.rootFolder = "/projects/";
+  s.Save(ini);
+  EXPECT_EQ(Read(ini), "; mine\r\n[mainpane]\r\nRootFolder=/projects/\r\nSubdirs=1\r\n"
+                       "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n");
 }
