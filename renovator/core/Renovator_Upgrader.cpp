@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 
 #include "KstFiles.h"
 #include "KstStrings.h"
@@ -615,21 +616,29 @@ bool TRenovator::ApplyFile(TUpgradeFile& f, std::set<std::string>& done) {
                3);
     return true;
   }
-  if (done.count(f.path)) {
+  // The file itself, not a link to it: writing through a link's name would replace the
+  // link and leave its target as it was. Two names of one file are one file.
+  std::string path = f.path;
+  {
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(f.path, ec);
+    if (!ec) path = real.string();
+  }
+  if (done.count(path)) {
     // A unit shared by two projects: the first project's record upgraded it already.
     AddReport("Skipped " + f.path + ": already upgraded with another project.");
     return true;
   }
   std::string current, err;
-  if (!ReadFileBytes(f.path, current, &err)) {
-    Problem("Skipped " + f.path + ": cannot read it (" + ReasonOf(err, f.path) + ").");
+  if (!ReadFileBytes(path, current, &err)) {
+    Problem("Skipped " + f.path + ": cannot read it (" + ReasonOf(err, path) + ").");
     return false;
   }
   if (current != f.DiskBytes()) {
     Problem("Skipped " + f.path + ": the file changed since the scan.");
     return false;
   }
-  const std::string backup = f.path + "_";
+  const std::string backup = path + "_";
   if (PathExists(backup)) {
     Problem("Skipped " + f.path + ": its backup " + backup + " already exists.");
     return false;
@@ -639,15 +648,15 @@ bool TRenovator::ApplyFile(TUpgradeFile& f, std::set<std::string>& done) {
     return false;
   }
   struct stat st {};
-  if (::stat(f.path.c_str(), &st) == 0) ::chmod(backup.c_str(), st.st_mode & 07777);
-  if (!WriteFileAtomic(f.path, *f.newText, &err)) {
+  if (::stat(path.c_str(), &st) == 0) ::chmod(backup.c_str(), st.st_mode & 07777);
+  if (!WriteFileAtomic(path, *f.newText, &err)) {
     DeleteFileEx(backup);  // the file is as it was; its copy is not needed
-    Problem("Failed " + f.path + ": cannot write it (" + ReasonOf(err, f.path) + "); the file is unchanged.");
+    Problem("Failed " + f.path + ": cannot write it (" + ReasonOf(err, path) + "); the file is unchanged.");
     return false;
   }
   f.applied = true;
-  done.insert(f.path);
-  applied_.push_back({f.path, f.kind, ContentHash(*f.newText), false});
+  done.insert(path);
+  applied_.push_back({path, f.kind, ContentHash(*f.newText), false, &f});
   IncCounter(colFiles, rowApplied);
   IncCounter(ColumnOfKind(f.kind), rowApplied);
   return true;
@@ -793,10 +802,7 @@ bool TRenovator::Revert() {
   const bool ok = RevertFiles(applied_, FoundFiles());
   // Files given back their old text can be applied again from the same records.
   for (const auto& a : applied_)
-    if (a.done)
-      for (const auto& p : projects_)
-        for (const auto& f : p->files)
-          if (f->path == a.path) f->applied = false;
+    if (a.done && a.record) a.record->applied = false;
   std::erase_if(applied_, [](const TAppliedFile& a) { return a.done; });
   return ok;
 }

@@ -77,6 +77,7 @@ struct TAppliedFile {
   TFileKind kind = TFileKind::Unit;
   std::string writtenHash;
   bool done = false;  // set by Revert / Clean Up when the file needs nothing more
+  TUpgradeFile* record = nullptr;  // the scan's record, while the records live
 };
 
 // Fingerprint of a file's content (64-bit FNV-1a, 16 hexadecimal digits).

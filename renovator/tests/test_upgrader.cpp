@@ -249,6 +249,27 @@ TEST(Upgrader, CleanUpKeepsABackupWhoseFileIsGone) {
   EXPECT_FALSE(FileExists(root + "PinU1.dfm_"));
 }
 
+TEST(Upgrader, LinkedFilesAreUpgradedWhereTheyLie) {
+  TScratch scratch("link");
+  const std::string root = scratch.Dir() + "root/";
+  WriteTree(root, SmallPlugin("Pin", 1));
+  // The form lies outside the tree; the project folder holds a link to it.
+  const std::string real = scratch.Dir() + "PinU0.dfm";
+  fs::rename(root + "PinU0.dfm", real);
+  fs::create_symlink(real, root + "PinU0.dfm");
+  const std::string before = Read(real);
+  TRig t;
+  ASSERT_TRUE(t.r.Scan(root, {}));
+  ASSERT_TRUE(t.r.Apply());
+  EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
+  EXPECT_NE(Read(real).find("v2.2.00"), std::string::npos);
+  EXPECT_EQ(Read(real + "_"), before);
+  ASSERT_TRUE(t.r.Revert());
+  EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
+  EXPECT_EQ(Read(real), before);
+  EXPECT_FALSE(FileExists(real + "_"));
+}
+
 TEST(Upgrader, CountsAndTheFoundLine) {
   struct Case {
     int forms;
