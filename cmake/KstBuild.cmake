@@ -7,6 +7,13 @@ endif()
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                     -Wcast-align -Woverloaded-virtual -Wno-unused-parameter)
 
+# Fuzzing builds instrument every library for coverage, not only the fuzz targets, so that
+# libFuzzer sees the code it exercises.
+if(KST_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(KST_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,0 +1,440 @@
+// The binary form: reader and writer. Every length in the stream is checked against the
+// bytes that remain before anything is allocated, and nesting is bounded, so truncated,
+// corrupt or hostile data ends in an error naming the offset, never in a crash.
+#include <cstring>
+
+#include "KstForms.h"
+#include "KstFormsInternal.h"
+#include "KstStrings.h"
+
+namespace kst {
+
+namespace {
+
+class BinaryReader {
+ public:
+  BinaryReader(std::string_view data, std::size_t start) : d_(data), p_(start) {}
+
+  bool ReadObject(TFormObject& obj, int depth) {
+    if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
+    const std::size_t at = p_;
+    std::uint8_t b = 0;
+    if (!Peek(b, "object")) return false;
+    if ((b & 0xF0) == 0xF0) {
+      ++p_;
+      const std::uint8_t flags = b & 0x0F;
+      // Bit 1: inherited, 2: child position, 4: inline; inherited and inline exclude
+      // each other, and a flags byte without flags is never written.
+      if (flags == 0 || (flags & 8) || (flags & 5) == 5)
+        return Fail(at, "Invalid object flags $" + IntToHex(b, 2));
+      obj.Kind = (flags & 1)   ? TFormObjectKind::Inherited
+                 : (flags & 4) ? TFormObjectKind::Inline
+                               : TFormObjectKind::Object;
+      if (flags & 2) {
+        TFormValue pos;
+        if (!ReadIntegerValue(pos, "child position")) return false;
+        obj.ChildPos = std::move(pos);
+      }
+    }
+    if (!ReadShortString(obj.ClassName, "class name")) return false;
+    if (obj.ClassName.empty()) return Fail(p_ - 1, "Empty class name");
+    if (!ReadShortString(obj.Name, "object name")) return false;
+    if (!ReadProperties(obj.Properties, depth)) return false;
+    for (;;) {
+      if (!Peek(b, "child object or end of object")) return false;
+      if (b == 0) {
+        ++p_;
+        return true;
+      }
+      obj.Children.emplace_back();
+      if (!ReadObject(obj.Children.back(), depth + 1)) return false;
+    }
+  }
+
+  std::size_t Position() const { return p_; }
+  const TFormError& Error() const { return err_; }
+
+ private:
+  bool Fail(std::size_t at, std::string msg) {
+    err_.Message = std::move(msg);
+    err_.Offset = static_cast<std::int64_t>(at);
+    return false;
+  }
+  bool Truncated(const char* what) {
+    return Fail(p_, std::string("Data ends inside ") + what);
+  }
+  std::size_t Left() const { return d_.size() - p_; }
+
+  bool Peek(std::uint8_t& b, const char* what) {
+    if (p_ >= d_.size()) return Truncated(what);
+    b = static_cast<std::uint8_t>(d_[p_]);
+    return true;
+  }
+  bool ReadByte(std::uint8_t& b, const char* what) {
+    if (!Peek(b, what)) return false;
+    ++p_;
+    return true;
+  }
+  bool ReadBytes(void* out, std::size_t n, const char* what) {
+    if (Left() < n) return Truncated(what);
+    std::memcpy(out, d_.data() + p_, n);
+    p_ += n;
+    return true;
+  }
+  template <typename T>
+  bool ReadLE(T& v, const char* what) {
+    unsigned char buf[sizeof(T)];
+    if (!ReadBytes(buf, sizeof(T), what)) return false;
+    std::uint64_t u = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::uint64_t>(buf[i]) << (8 * i);
+    v = static_cast<T>(u);
+    return true;
+  }
+  bool ReadShortString(std::string& s, const char* what) {
+    std::uint8_t len = 0;
+    if (!ReadByte(len, what)) return false;
+    if (Left() < len) return Truncated(what);
+    s.assign(d_.data() + p_, len);
+    p_ += len;
+    return true;
+  }
+  // A 32-bit count of `unit`-byte elements, checked against what remains.
+  bool ReadCount(std::uint32_t& n, std::size_t unit, const char* what) {
+    const std::size_t at = p_;
+    if (!ReadLE(n, what)) return false;
+    if (static_cast<std::uint64_t>(n) * unit > Left())
+      return Fail(at, std::string("Length ") + std::to_string(n) + " of " + what +
+                          " runs past the end of the data");
+    return true;
+  }
+
+  bool ReadIntegerValue(TFormValue& v, const char* what) {
+    const std::size_t at = p_;
+    std::uint8_t t = 0;
+    if (!ReadByte(t, what)) return false;
+    switch (static_cast<TValueType>(t)) {
+      case TValueType::vaInt8:
+      case TValueType::vaInt16:
+      case TValueType::vaInt32:
+      case TValueType::vaInt64: return ReadValueBody(static_cast<TValueType>(t), v, 0);
+      default: return Fail(at, std::string("Expected an integer for ") + what);
+    }
+  }
+
+  bool ReadProperties(std::vector<TFormProperty>& props, int depth) {
+    for (;;) {
+      std::uint8_t b = 0;
+      if (!Peek(b, "property list")) return false;
+      if (b == 0) {
+        ++p_;
+        return true;
+      }
+      TFormProperty prop;
+      if (!ReadShortString(prop.Name, "property name")) return false;
+      if (!ReadValue(prop.Value, depth)) return false;
+      props.push_back(std::move(prop));
+    }
+  }
+
+  bool ReadValue(TFormValue& v, int depth) {
+    const std::size_t at = p_;
+    std::uint8_t t = 0;
+    if (!ReadByte(t, "value")) return false;
+    if (t > static_cast<std::uint8_t>(TValueType::vaUTF8String))
+      return Fail(at, "Unknown value type " + std::to_string(t));
+    return ReadValueBody(static_cast<TValueType>(t), v, depth);
+  }
+
+  bool ReadValueBody(TValueType t, TFormValue& v, int depth) {
+    v = TFormValue{};
+    v.Type = t;
+    switch (t) {
+      case TValueType::vaNull:
+      case TValueType::vaFalse:
+      case TValueType::vaTrue:
+      case TValueType::vaNil: return true;
+      case TValueType::vaInt8: {
+        std::int8_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v.Int = x;
+        return true;
+      }
+      case TValueType::vaInt16: {
+        std::int16_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v.Int = x;
+        return true;
+      }
+      case TValueType::vaInt32: {
+        std::int32_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v.Int = x;
+        return true;
+      }
+      case TValueType::vaInt64:
+      case TValueType::vaCurrency: return ReadLE(v.Int, "integer");
+      case TValueType::vaExtended: return ReadBytes(v.Ext.Bytes.data(), 10, "extended value");
+      case TValueType::vaSingle: {
+        std::uint32_t u;
+        if (!ReadLE(u, "single value")) return false;
+        std::memcpy(&v.Single, &u, 4);
+        return true;
+      }
+      case TValueType::vaDate: {
+        std::uint64_t u;
+        if (!ReadLE(u, "date value")) return false;
+        std::memcpy(&v.Double, &u, 8);
+        return true;
+      }
+      case TValueType::vaString: return ReadShortString(v.Str, "string");
+      case TValueType::vaIdent: return ReadShortString(v.Str, "identifier");
+      case TValueType::vaLString:
+      case TValueType::vaUTF8String:
+      case TValueType::vaBinary: {
+        const char* what = t == TValueType::vaBinary ? "binary data" : "string";
+        std::uint32_t n;
+        if (!ReadCount(n, 1, what)) return false;
+        v.Str.assign(d_.data() + p_, n);
+        p_ += n;
+        return true;
+      }
+      case TValueType::vaWString: {
+        std::uint32_t n;
+        if (!ReadCount(n, 2, "wide string")) return false;
+        v.WStr.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const auto lo = static_cast<unsigned char>(d_[p_ + 2 * i]);
+          const auto hi = static_cast<unsigned char>(d_[p_ + 2 * i + 1]);
+          v.WStr[i] = static_cast<char16_t>(lo | hi << 8);
+        }
+        p_ += 2 * static_cast<std::size_t>(n);
+        return true;
+      }
+      case TValueType::vaSet:
+        for (;;) {
+          std::string e;
+          if (!ReadShortString(e, "set")) return false;
+          if (e.empty()) return true;
+          v.Set.push_back(std::move(e));
+        }
+      case TValueType::vaList:
+        if (depth + 1 > kMaxFormNesting) return Fail(p_ - 1, "Values nested too deeply");
+        for (;;) {
+          std::uint8_t b = 0;
+          if (!Peek(b, "list")) return false;
+          if (b == 0) {
+            ++p_;
+            return true;
+          }
+          v.List.emplace_back();
+          if (!ReadValue(v.List.back(), depth + 1)) return false;
+        }
+      case TValueType::vaCollection:
+        if (depth + 1 > kMaxFormNesting) return Fail(p_ - 1, "Values nested too deeply");
+        for (;;) {
+          std::uint8_t b = 0;
+          if (!Peek(b, "collection")) return false;
+          if (b == 0) {
+            ++p_;
+            return true;
+          }
+          TFormCollectionItem item;
+          const auto bt = static_cast<TValueType>(b);
+          if (bt == TValueType::vaInt8 || bt == TValueType::vaInt16 || bt == TValueType::vaInt32) {
+            TFormValue order;
+            if (!ReadIntegerValue(order, "item order")) return false;
+            item.Order = std::move(order);
+          }
+          const std::size_t at = p_;
+          std::uint8_t lt = 0;
+          if (!ReadByte(lt, "collection item")) return false;
+          if (lt != static_cast<std::uint8_t>(TValueType::vaList))
+            return Fail(at, "Expected the start of a collection item");
+          if (!ReadProperties(item.Properties, depth + 1)) return false;
+          v.Items.push_back(std::move(item));
+        }
+    }
+    return Fail(p_, "Unknown value type");
+  }
+
+  std::string_view d_;
+  std::size_t p_;
+  TFormError err_;
+};
+
+// ---- writer -----------------------------------------------------------------------------
+
+class BinaryWriter {
+ public:
+  explicit BinaryWriter(std::string& out) : o_(out) {}
+
+  void Object(const TFormObject& obj) {
+    std::uint8_t flags = 0;
+    if (obj.Kind == TFormObjectKind::Inherited) flags |= 1;
+    if (obj.Kind == TFormObjectKind::Inline) flags |= 4;
+    if (obj.ChildPos) flags |= 2;
+    if (flags) {
+      Byte(static_cast<std::uint8_t>(0xF0 | flags));
+      if (obj.ChildPos) IntegerValue(*obj.ChildPos);
+    }
+    ShortString(obj.ClassName);
+    ShortString(obj.Name);
+    Properties(obj.Properties);
+    for (const auto& c : obj.Children) Object(c);
+    Byte(0);
+  }
+
+ private:
+  void Byte(std::uint8_t b) { o_.push_back(static_cast<char>(b)); }
+  void LE(std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) o_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  // Names are short strings; longer ones cannot be stored and are cut at 255 bytes, as
+  // the original writer does (the text parser refuses them before they get here).
+  void ShortString(std::string_view s) {
+    const std::size_t n = s.size() > 255 ? 255 : s.size();
+    Byte(static_cast<std::uint8_t>(n));
+    o_.append(s.data(), n);
+  }
+  void Properties(const std::vector<TFormProperty>& props) {
+    for (const auto& p : props) {
+      ShortString(p.Name);
+      Value(p.Value);
+    }
+    Byte(0);
+  }
+  void IntegerValue(const TFormValue& v) {
+    if (v.IsInteger())
+      Value(v);
+    else
+      Value(TFormValue::Integer(v.Int));
+  }
+  void Value(const TFormValue& v) {
+    TValueType t = v.Type;
+    // A short string that outgrew 255 bytes must become a long one to survive.
+    if (t == TValueType::vaString && v.Str.size() > 255) t = TValueType::vaLString;
+    Byte(static_cast<std::uint8_t>(t));
+    switch (t) {
+      case TValueType::vaNull:
+      case TValueType::vaFalse:
+      case TValueType::vaTrue:
+      case TValueType::vaNil: break;
+      case TValueType::vaInt8: LE(static_cast<std::uint64_t>(v.Int), 1); break;
+      case TValueType::vaInt16: LE(static_cast<std::uint64_t>(v.Int), 2); break;
+      case TValueType::vaInt32: LE(static_cast<std::uint64_t>(v.Int), 4); break;
+      case TValueType::vaInt64:
+      case TValueType::vaCurrency: LE(static_cast<std::uint64_t>(v.Int), 8); break;
+      case TValueType::vaExtended:
+        o_.append(reinterpret_cast<const char*>(v.Ext.Bytes.data()), 10);
+        break;
+      case TValueType::vaSingle: {
+        std::uint32_t u;
+        std::memcpy(&u, &v.Single, 4);
+        LE(u, 4);
+        break;
+      }
+      case TValueType::vaDate: {
+        std::uint64_t u;
+        std::memcpy(&u, &v.Double, 8);
+        LE(u, 8);
+        break;
+      }
+      case TValueType::vaString:
+      case TValueType::vaIdent: ShortString(v.Str); break;
+      case TValueType::vaLString:
+      case TValueType::vaUTF8String:
+      case TValueType::vaBinary:
+        LE(v.Str.size(), 4);
+        o_.append(v.Str);
+        break;
+      case TValueType::vaWString:
+        LE(v.WStr.size(), 4);
+        for (char16_t c : v.WStr) LE(c, 2);
+        break;
+      case TValueType::vaSet:
+        for (const auto& e : v.Set)
+          if (!e.empty()) ShortString(e);
+        Byte(0);
+        break;
+      case TValueType::vaList:
+        for (const auto& e : v.List) {
+          // A null inside a list would end it early; the reader could never get it back.
+          if (e.Type == TValueType::vaNull) continue;
+          Value(e);
+        }
+        Byte(0);
+        break;
+      case TValueType::vaCollection:
+        for (const auto& item : v.Items) {
+          // Readers take an item's order only as an 8, 16 or 32-bit integer.
+          if (item.Order)
+            IntegerValue(item.Order->Type == TValueType::vaInt64 ? TFormValue::Integer(item.Order->Int)
+                                                                 : *item.Order);
+          Byte(static_cast<std::uint8_t>(TValueType::vaList));
+          Properties(item.Properties);
+        }
+        Byte(0);
+        break;
+    }
+  }
+
+  std::string& o_;
+};
+
+}  // namespace
+
+bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
+                    TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = forms_detail::ResourceHeaderLength(bytes, &h);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  if (start == 0 && !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
+    error = TFormError{"Invalid resource header in front of the form", 0, 0, 0};
+    return false;
+  }
+  if (bytes.substr(start, 4) != "TPF0") {
+    error = TFormError{"Not a binary form: signature TPF0 missing", 0, 0,
+                       static_cast<std::int64_t>(start)};
+    return false;
+  }
+  BinaryReader r(bytes, start + 4);
+  TFormObject obj;
+  if (!r.ReadObject(obj, 0)) {
+    error = r.Error();
+    return false;
+  }
+  root = std::move(obj);
+  return true;
+}
+
+std::string WriteFormBinary(const TFormObject& root) {
+  std::string out = "TPF0";
+  BinaryWriter w(out);
+  w.Object(root);
+  return out;
+}
+
+std::string WriteFormResource(const TFormObject& root, const TFormResourceHeader* header) {
+  TFormResourceHeader h;
+  if (header)
+    h = *header;
+  else
+    h.Name = UpperCase(root.ClassName);
+  const std::string body = WriteFormBinary(root);
+  std::string out;
+  out.reserve(body.size() + h.Name.size() + 10);
+  out += '\xFF';
+  out += '\x0A';
+  out += '\0';
+  out += h.Name.substr(0, h.Name.find('\0'));
+  out += '\0';
+  out += static_cast<char>(h.Flags & 0xFF);
+  out += static_cast<char>(h.Flags >> 8);
+  const auto n = static_cast<std::uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  out += body;
+  return out;
+}
+
+}  // namespace kst

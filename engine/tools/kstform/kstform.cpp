@@ -1,0 +1,228 @@
+// kstform: converts form files between their text and binary forms, prints a form's object
+// tree and checks a file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KstFiles.h"
+#include "KstForms.h"
+#include "KstStrings.h"
+
+using namespace kst;
+
+namespace {
+
+const char* const kUsage =
+    "Usage: kstform COMMAND [OPTIONS] FILE...\n"
+    "\n"
+    "Converts, prints and checks form files (.dfm), in text or binary form.\n"
+    "\n"
+    "Commands:\n"
+    "  to-binary [--header | --no-header] IN OUT\n"
+    "                   write the form IN (text or binary) as a binary form to OUT.\n"
+    "                   A binary form file ending in .dfm gets the Windows resource\n"
+    "                   header in front, as form files are stored on disk; other\n"
+    "                   names get the bare form. --header / --no-header decide it.\n"
+    "  to-text IN OUT   write the form IN (binary, with or without resource header,\n"
+    "                   or text) as a text form to OUT (CR LF line ends).\n"
+    "  tree FILE        print the object tree: objects with their classes and\n"
+    "                   nesting, and the names and kinds of their properties.\n"
+    "  check FILE...    tell what each file is and whether it is a valid form.\n"
+    "  --help           show this help.\n"
+    "\n"
+    "Errors name the file and the position: line and column in a text form, byte\n"
+    "offset in a binary form. The exit status is 0 on success, 1 when a file is\n"
+    "not a valid form or cannot be read or written, 2 on wrong usage.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "kstform: %s\n\n%s", problem, kUsage);
+  return 2;
+}
+
+struct Loaded {
+  TFormObject Root;
+  TFormFormat Format = TFormFormat::Unknown;
+  bool HasHeader = false;
+  TFormResourceHeader Header;
+  std::size_t Size = 0;
+};
+
+bool Load(const std::string& path, Loaded& out) {
+  std::string bytes, err;
+  if (!ReadFileBytes(path, bytes, &err)) {
+    std::fprintf(stderr, "kstform: %s\n", err.c_str());
+    return false;
+  }
+  out.Size = bytes.size();
+  out.Format = DetectFormFormat(bytes);
+  TFormError e;
+  bool ok = false;
+  switch (out.Format) {
+    case TFormFormat::Text: ok = ParseFormText(bytes, out.Root, e); break;
+    case TFormFormat::Binary: ok = ReadFormBinary(bytes, out.Root, e, &out.Header, &out.HasHeader); break;
+    case TFormFormat::Unknown:
+      std::fprintf(stderr,
+                   "kstform: %s: not a form file (neither a text form starting with 'object', "
+                   "'inherited' or 'inline' nor a binary form starting with TPF0)\n",
+                   path.c_str());
+      return false;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "kstform: %s: %s form: %s\n", path.c_str(),
+                 out.Format == TFormFormat::Text ? "text" : "binary", e.ToString().c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Save(const std::string& path, const std::string& bytes) {
+  std::string err;
+  if (!WriteFileAtomic(path, bytes, &err)) {
+    std::fprintf(stderr, "kstform: %s\n", err.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string Kind(const TFormValue& v) {
+  switch (v.Type) {
+    case TValueType::vaNull: return "null";
+    case TValueType::vaList: {
+      std::vector<std::string> lines;
+      if (!v.List.empty() && v.AsStrings(lines)) return "string list, " + std::to_string(lines.size()) + " lines";
+      return "list, " + std::to_string(v.List.size()) + " values";
+    }
+    case TValueType::vaInt8: return "integer (8 bits)";
+    case TValueType::vaInt16: return "integer (16 bits)";
+    case TValueType::vaInt32: return "integer (32 bits)";
+    case TValueType::vaInt64: return "integer (64 bits)";
+    case TValueType::vaExtended: return "extended";
+    case TValueType::vaSingle: return "single";
+    case TValueType::vaCurrency: return "currency";
+    case TValueType::vaDate: return "date";
+    case TValueType::vaString:
+    case TValueType::vaLString: return "string, " + std::to_string(v.Str.size()) + " bytes";
+    case TValueType::vaWString: return "wide string, " + std::to_string(v.WStr.size()) + " characters";
+    case TValueType::vaUTF8String: return "UTF-8 string, " + std::to_string(v.Str.size()) + " bytes";
+    case TValueType::vaIdent: return "identifier " + v.Str;
+    case TValueType::vaFalse: return "False";
+    case TValueType::vaTrue: return "True";
+    case TValueType::vaNil: return "nil";
+    case TValueType::vaBinary: return "binary data, " + std::to_string(v.Str.size()) + " bytes";
+    case TValueType::vaSet: return "set of " + std::to_string(v.Set.size());
+    case TValueType::vaCollection: return "collection, " + std::to_string(v.Items.size()) + " items";
+  }
+  return "?";
+}
+
+void PrintProperties(const std::vector<TFormProperty>& props, const std::string& indent) {
+  for (const auto& p : props) {
+    std::printf("%s%s: %s\n", indent.c_str(), p.Name.c_str(), Kind(p.Value).c_str());
+    if (p.Value.Type == TValueType::vaCollection) {
+      for (std::size_t i = 0; i < p.Value.Items.size(); ++i) {
+        const auto& item = p.Value.Items[i];
+        std::printf("%s  item %zu\n", indent.c_str(), i);
+        PrintProperties(item.Properties, indent + "    ");
+      }
+    }
+  }
+}
+
+void PrintObject(const TFormObject& o, const std::string& indent) {
+  const char* kind = o.Kind == TFormObjectKind::Inherited ? "inherited"
+                     : o.Kind == TFormObjectKind::Inline  ? "inline"
+                                                          : "object";
+  std::printf("%s%s %s%s%s", indent.c_str(), kind, o.Name.c_str(), o.Name.empty() ? "" : ": ",
+              o.ClassName.c_str());
+  if (o.ChildPos) std::printf(" [%lld]", static_cast<long long>(o.ChildPos->Int));
+  std::printf("\n");
+  PrintProperties(o.Properties, indent + "  ");
+  for (const auto& c : o.Children) PrintObject(c, indent + "  ");
+}
+
+void Count(const TFormObject& o, std::size_t& objects, std::size_t& props) {
+  ++objects;
+  props += o.Properties.size();
+  for (const auto& c : o.Children) Count(c, objects, props);
+}
+
+std::string Describe(const Loaded& l) {
+  if (l.Format == TFormFormat::Text) return "text form";
+  return l.HasHeader ? "binary form with resource header '" + l.Header.Name + "'" : "binary form";
+}
+
+int ToBinary(const std::vector<std::string>& args) {
+  int header = -1;  // -1: by the output's name
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--header") header = 1;
+    else if (a == "--no-header") header = 0;
+    else if (a.size() > 1 && a[0] == '-') return Usage(("unknown option " + a).c_str());
+    else files.push_back(a);
+  }
+  if (files.size() != 2) return Usage("to-binary needs IN and OUT");
+  Loaded l;
+  if (!Load(files[0], l)) return 1;
+  if (header < 0) header = SameText(ExtractFileExt(files[1]), ".dfm") ? 1 : 0;
+  // A binary form that came with a header keeps its name and flags.
+  const std::string out = header ? WriteFormResource(l.Root, l.HasHeader ? &l.Header : nullptr)
+                                 : WriteFormBinary(l.Root);
+  return Save(files[1], out) ? 0 : 1;
+}
+
+int ToText(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage("to-text needs IN and OUT");
+  Loaded l;
+  if (!Load(args[0], l)) return 1;
+  return Save(args[1], WriteFormText(l.Root)) ? 0 : 1;
+}
+
+int Tree(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage("tree needs one FILE");
+  Loaded l;
+  if (!Load(args[0], l)) return 1;
+  std::printf("%s: %s\n", args[0].c_str(), Describe(l).c_str());
+  PrintObject(l.Root, "");
+  return 0;
+}
+
+int Check(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage("check needs at least one FILE");
+  int rc = 0;
+  for (const auto& f : args) {
+    Loaded l;
+    if (!Load(f, l)) {
+      rc = 1;
+      continue;
+    }
+    std::size_t objects = 0, props = 0;
+    Count(l.Root, objects, props);
+    std::printf("%s: valid %s, %zu bytes: %s: %s, %zu object%s, %zu propert%s\n", f.c_str(),
+                Describe(l).c_str(), l.Size, l.Root.Name.c_str(), l.Root.ClassName.c_str(), objects,
+                objects == 1 ? "" : "s", props, props == 1 ? "y" : "ies");
+  }
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("no command given");
+  const std::string cmd = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  if (cmd == "to-binary") return ToBinary(args);
+  if (cmd == "to-text") return ToText(args);
+  if (cmd == "tree") return Tree(args);
+  if (cmd == "check") return Check(args);
+  return Usage(("unknown command " + cmd).c_str());
+}

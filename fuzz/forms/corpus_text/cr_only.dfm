@@ -1,0 +1,1 @@
+inherited F: TF  L = (    'a'    1.5)  C = <    item [2]      N = 'x'    end>end
