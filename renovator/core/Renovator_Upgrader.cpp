@@ -12,12 +12,9 @@
 #include <filesystem>
 
 #include "KstFiles.h"
+#include "KstForms.h"
 #include "KstStrings.h"
 
-#if __has_include("KstForms.h")
-#include "KstForms.h"
-#define KST_RENOVATOR_HAS_FORMS 1
-#endif
 
 namespace kst {
 
@@ -265,11 +262,12 @@ std::string TRenovator::LoadFromFileEx(TUpgradeFile& file) {
     file.oldText = std::move(bytes);
     return *file.oldText;
   }
+  // A form: text as it is, binary converted to its text form (the bytes on disk are kept
+  // for the backup), anything else empty.
   std::string text;
-#ifdef KST_RENOVATOR_HAS_FORMS
   switch (DetectFormFormat(bytes)) {
     case TFormFormat::Text:
-      text = bytes;
+      text = std::move(bytes);
       break;
     case TFormFormat::Binary: {
       std::string convErr;
@@ -281,15 +279,9 @@ std::string TRenovator::LoadFromFileEx(TUpgradeFile& file) {
       }
       break;
     }
-    default:
+    case TFormFormat::Unknown:
       break;
   }
-#else
-  // Until binary forms can be read, a form is taken as text only when it starts like one.
-  if (StartsText("object ", TrimLeft(bytes)) || StartsText("inline ", TrimLeft(bytes)) ||
-      StartsText("inherited ", TrimLeft(bytes)))
-    text = bytes;
-#endif
   file.oldText = std::move(text);
   return *file.oldText;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "KstForms.h"
 #include "KstStrings.h"
 #include "RenovatorTestKit.h"
 
@@ -110,15 +111,36 @@ TEST(Upgrader, ReadsProjectsAsWindowsWroteThem) {
   EXPECT_EQ(form.moduleDeepName, "Old Plugin");
   EXPECT_EQ(form.engineVersion, 15);
   EXPECT_EQ(project.engineVersion, 15);
-  // A form that is neither text nor binary loads as empty text and is logged.
-  ASSERT_TRUE(WriteFileAtomic(scratch.Dir() + "Junk.DFM", "\x01\x02junk"));
-  TUpgradeFile junk;
-  junk.path = scratch.Dir() + "Junk.DFM";
-  t.r.Read_DFM(junk);
-  EXPECT_EQ(junk.oldText, std::string());
-  EXPECT_FALSE(junk.holdsModule);
-  ASSERT_FALSE(t.log.entries.empty());
-  EXPECT_EQ(t.log.entries.back(), (std::pair<int, std::string>{7, ">>> File=" + junk.path + "  Stg.Count=0"}));
+  // A binary form behind a Windows resource header reads as its text form; the bytes on
+  // disk are kept for the backup.
+  std::string resource, err;
+  const std::string formText = "object kstRes: TkstRes\r\n  About = 'Veltrano Kestrel v1.0.08'\r\nend\r\n";
+  ASSERT_TRUE(ObjectTextToResource(formText, resource, err)) << err;
+  ASSERT_TRUE(WriteFileAtomic(scratch.Dir() + "Res.dfm", resource));
+  TUpgradeFile res;
+  res.path = scratch.Dir() + "Res.dfm";
+  t.r.Read_DFM(res);
+  EXPECT_TRUE(res.holdsModule);
+  EXPECT_EQ(res.engineVersion, 9);
+  EXPECT_EQ(res.oldText.value_or("").rfind("object kstRes: TkstRes", 0), 0u);
+  EXPECT_EQ(res.diskBytes, resource);
+  // A form that is neither text nor binary, or a broken binary form, loads as empty text
+  // and is logged.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } junk[] = {{"Junk.DFM", "\x01\x02junk"}, {"Broken.dfm", resource.substr(0, resource.size() - 9)}};
+  for (const auto& c : junk) {
+    ASSERT_TRUE(WriteFileAtomic(scratch.Dir() + c.name, c.bytes));
+    TUpgradeFile f;
+    f.path = scratch.Dir() + c.name;
+    t.r.Read_DFM(f);
+    EXPECT_EQ(f.oldText, std::string()) << c.name;
+    EXPECT_FALSE(f.holdsModule);
+    ASSERT_FALSE(t.log.entries.empty());
+    EXPECT_EQ(t.log.entries.back(), (std::pair<int, std::string>{7, ">>> File=" + f.path + "  Stg.Count=0"}));
+  }
+  EXPECT_EQ(t.log.entries[t.log.entries.size() - 2].first, 3);  // the broken form's reason
 }
 
 TEST(Upgrader, ApplyRevertAndCleanUpKeepEveryOriginal) {
