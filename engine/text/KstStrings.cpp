@@ -11,25 +11,34 @@ namespace kst {
 
 // ---- case and trimming -----------------------------------------------------------------
 
-char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char LoCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+namespace {
+
+// The loops below use these rather than the exported UpCase/LoCase: a call to an exported
+// function of a shared library cannot be inlined, and these loops run over whole files.
+inline char AsciiUp(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiLow(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+char UpCase(char c) { return AsciiUp(c); }
+char LoCase(char c) { return AsciiLow(c); }
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = UpCase(c);
+  for (char& c : r) c = AsciiUp(c);
   return r;
 }
 
 std::string LowerCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = LoCase(c);
+  for (char& c : r) c = AsciiLow(c);
   return r;
 }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpCase(a[i]) != UpCase(b[i])) return false;
+    if (AsciiUp(a[i]) != AsciiUp(b[i])) return false;
   return true;
 }
 

@@ -1,0 +1,1 @@
+{#BEGIN Self}{#BEGIN Self}{#BEGIN Self}{#VAR Integer}{#VAR Self.Index}{#END}{#END}{#END}{#VAR Command} {#VAR oo_Value} {#VAR Command.Param.Name} ooMsgID{#BEGIN ExpectedMsg}ooMsgID{#END}{REMOVE_ME}{REMOVE_{REMOVE_ME}ME}

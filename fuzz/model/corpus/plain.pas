@@ -1,0 +1,3 @@
+plain text with no constructs
+second line
+thirdline éÿ

@@ -1,0 +1,982 @@
+#include "vltModelProcessor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cstdint>
+#include <utility>
+
+namespace kst {
+
+namespace {
+
+constexpr std::string_view kDirOpener = "{$";
+constexpr std::string_view kPoundOpener = "{#";
+constexpr std::string_view kDirKeywords[] = {"DEFINE", "UNDEF", "IFDEF", "IFNDEF", "ELSE", "ENDIF"};
+constexpr std::string_view kPoundKeywords[] = {"BEGIN", "END", "VAR"};
+constexpr std::string_view kFlagWords[] = {"ddFalse", "ddTrue"};
+constexpr std::string_view kMarker = "{REMOVE_ME}";
+
+enum : std::uint8_t { kDefine = 1, kUndef, kIfdef, kIfndef, kElse, kEndif };
+enum : std::uint8_t { kBegin = 1, kEnd, kVar };
+
+// Stops a run that goes beyond the processor's limits; Execute turns it into its error text.
+class EModelLimit : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Copy(S, pos, count) with a 1-based position, clipped to the string.
+std::string_view Copy(std::string_view s, std::size_t pos, std::size_t count) {
+  if (pos < 1 || pos > s.size()) return {};
+  return s.substr(pos - 1, count);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+// int(x, d): the text read as a whole number, d when it is not one.
+int IntOf(std::string_view s, int def) { return StrToIntDef(s, def); }
+
+// A construct's text for output: the construct as written, also when it has no "}".
+std::string RawConstruct(std::string_view S, std::size_t pos, std::size_t nextPos) {
+  return std::string(Copy(S, pos, nextPos - pos));
+}
+
+// Shortens a construct for a message.
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kMax = 60;
+  std::string s(text.substr(0, std::min(text.size(), kMax)));
+  for (char& c : s)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  if (text.size() > kMax) s += "...";
+  return s;
+}
+
+// The nodes one pass opens, kept on the processor's stack above the depth the pass found
+// there (a nested pass stacks its own above them). Leaving the pass truncates the stack
+// back, which releases what unbalanced text left open, also when an error unwinds.
+template <class Node>
+struct StackFrame {
+  std::vector<std::unique_ptr<Node>>& stack;
+  std::size_t base;
+  explicit StackFrame(std::vector<std::unique_ptr<Node>>& s) : stack(s), base(s.size()) {}
+  ~StackFrame() { stack.resize(base); }
+  StackFrame(const StackFrame&) = delete;
+  StackFrame& operator=(const StackFrame&) = delete;
+  bool Open() const { return stack.size() > base; }
+  Node* Current() const { return Open() ? stack.back().get() : nullptr; }
+  Node* Outermost() const { return Open() ? stack[base].get() : nullptr; }
+  Node& Push() {
+    auto node = std::make_unique<Node>();
+    node->Parent = Current();
+    node->Level = node->Parent ? node->Parent->Level + 1 : 1;
+    stack.push_back(std::move(node));
+    return *stack.back();
+  }
+  void Pop() { stack.pop_back(); }
+};
+
+struct CursorGuard {
+  IScreenCursor* cursor;
+  explicit CursorGuard(IScreenCursor* c) : cursor(c) {
+    if (cursor) cursor->Begin();
+  }
+  ~CursorGuard() {
+    if (cursor) cursor->End();
+  }
+  CursorGuard(const CursorGuard&) = delete;
+  CursorGuard& operator=(const CursorGuard&) = delete;
+};
+
+}  // namespace
+
+// ---- scanners ---------------------------------------------------------------------------
+
+// A pass scans left to right, so the position of the next "}" found for one construct
+// still answers for every later construct that starts before it. Remembering it keeps a
+// text full of constructs without "}" from being searched to its end again and again.
+struct TvltModelProcessor::TScanCache {
+  bool valid = false;
+  std::size_t from = 0;
+  std::size_t found = 0;
+
+  std::size_t NextBrace(std::string_view SU, std::size_t A) {
+    if (valid && A >= from && (found == 0 || A <= found)) return found;
+    valid = true;
+    from = A;
+    found = Pos("}", SU, A);
+    return found;
+  }
+};
+
+namespace {
+
+template <class Result, std::size_t N, class Cache>
+void ScanImpl(std::string_view S, std::string_view SU, std::size_t P, std::string_view opener,
+              const std::string_view (&keywords)[N], Result& res, Cache* cache) {
+  res = Result{};
+  std::size_t F = 0;
+  std::size_t keywordLength = 0;
+  for (;;) {
+    F = Pos(opener, SU, P);
+    if (F == 0) return;
+    const std::string_view after = SU.substr(F - 1 + opener.size());
+    for (std::size_t k = 0; k < N; ++k) {
+      if (StartsWith(after, keywords[k])) {
+        res.Kind = static_cast<std::uint8_t>(k + 1);
+        res.Pos = F;
+        keywordLength = keywords[k].size();
+        break;
+      }
+    }
+    if (res.Kind != 0) break;
+    P = F + 2;
+    if (P >= SU.size()) return;
+  }
+  const std::size_t A = F + opener.size() + keywordLength;
+  res.NextPos = A;
+  const std::size_t C = cache ? cache->NextBrace(SU, A) : Pos("}", SU, A);
+  if (C > 0) {
+    res.Param = Trim(Copy(S, A, C - A));
+    res.Text = std::string(Copy(S, F, C - F + 1));
+    res.NextPos = C + 1;
+  }
+}
+
+void SplitOptions(TNextPoundResult& res) {
+  const auto B = res.Param.find(' ');
+  if (B == std::string::npos) return;
+  res.Options = StringReplaceAll(std::string_view(res.Param).substr(B + 1), " ", "\r\n");
+  res.Param.resize(B);
+}
+
+}  // namespace
+
+TNextDirResult TvltModelProcessor::NextDir(std::string_view S, std::string_view SU, std::size_t P) {
+  TNextDirResult res;
+  ScanImpl(S, SU, P, kDirOpener, kDirKeywords, res, static_cast<TScanCache*>(nullptr));
+  return res;
+}
+
+TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_view SU,
+                                               std::size_t P) {
+  TNextPoundResult res;
+  ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, res, static_cast<TScanCache*>(nullptr));
+  SplitOptions(res);
+  return res;
+}
+
+// ---- tables -----------------------------------------------------------------------------
+
+void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
+  list_ = &list;
+  sorted_ = list.Sorted();
+  attachedCount_ = list.Count();
+  changed_.assign(static_cast<std::size_t>(attachedCount_), false);
+  saved_lines_.clear();
+  sortedCopy_.reset();
+  if (sorted_) sortedCopy_ = std::make_unique<TStringList>(list);
+  Rebuild();
+}
+
+void TvltModelProcessor::TNameIndex::Detach() {
+  list_ = nullptr;
+  slots_.clear();
+  changed_.clear();
+  saved_lines_.clear();
+  sortedCopy_.reset();
+}
+
+// Hashes the name eight bytes at a time, with ASCII letters folded to upper case unless
+// the list is case-sensitive (bytes above 127 are left alone, as everywhere here).
+std::uint32_t TvltModelProcessor::TNameIndex::HashOf(std::string_view name) const {
+  const bool fold = !list_->CaseSensitive;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  const auto mix = [&](std::uint64_t x) {
+    if (fold) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+      const std::uint64_t low7 = x & (0x7F * kOnes);
+      const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;  // high bit: >= 'a'
+      const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: > 'z'
+      const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * kOnes);
+      x -= lower >> 2;  // 0x80 >> 2 is the 0x20 between the cases
+    }
+    h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, name.data() + i, 8);
+    mix(x);
+  }
+  if (i < name.size()) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, name.data() + i, name.size() - i);
+    mix(x);
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h);
+}
+
+bool TvltModelProcessor::TNameIndex::SameName(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  if (list_->CaseSensitive) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x == y) continue;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void TvltModelProcessor::TNameIndex::Rebuild() {
+  slots_.clear();
+  used_ = 0;
+  if (sorted_) return;
+  const int count = list_->Count();
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(count) + 2) size *= 2;
+  const std::size_t mask = size - 1;
+
+  // Hash every name in one pass over the lines, then place the entries grouped by the
+  // region of the table they land in: a big table is then written region by region
+  // instead of at random, which keeps indexing a large table linear in practice.
+  std::vector<Slot> entries;
+  entries.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string& s = (*list_)[i];
+    const auto eq = s.find('=');
+    if (eq == std::string::npos) continue;
+    entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i,
+                           static_cast<std::uint32_t>(eq)});
+  }
+  int shift = 0;
+  while ((size >> shift) > 4096) ++shift;
+  std::vector<std::uint32_t> start((size >> shift) + 1, 0);
+  for (const Slot& e : entries) ++start[((e.hash & mask) >> shift) + 1];
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<Slot> ordered(entries.size());
+  for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
+
+  slots_.assign(size, Slot{});
+  for (const Slot& e : ordered) {
+    // Lines with the same name share a home slot and are placed in line order, so the
+    // first of them is met first: the first line with a name wins, as in the list.
+    std::size_t i = e.hash & mask;
+    while (slots_[i].line >= 0) i = (i + 1) & mask;
+    slots_[i] = e;
+    ++used_;
+  }
+}
+
+// Indexes a line under its name, unless it has none or an earlier line has the same one.
+void TvltModelProcessor::TNameIndex::Insert(int line) {
+  const std::string& s = (*list_)[line];
+  const auto eq = s.find('=');
+  if (eq == std::string::npos) return;
+  const std::string_view name(s.data(), eq);
+  if (Find(name) >= 0) return;
+  if (2 * (used_ + 1) > slots_.size()) {
+    Rebuild();  // grows the table; the line itself is indexed by it
+    return;
+  }
+  const std::uint32_t h = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  while (slots_[i].line >= 0) i = (i + 1) & mask;
+  slots_[i] = Slot{h, line, static_cast<std::uint32_t>(eq)};
+  ++used_;
+}
+
+int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
+  if (sorted_) return list_->IndexOfName(name);
+  if (slots_.empty() || name.find('=') != std::string_view::npos) return -1;
+  const std::uint32_t h = HashOf(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
+    if (slots_[i].hash != h || slots_[i].nameLength != name.size()) continue;
+    if (SameName(std::string_view((*list_)[slots_[i].line]).substr(0, name.size()), name))
+      return slots_[i].line;
+  }
+  return -1;
+}
+
+std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
+  const std::string& s = (*list_)[line];
+  const auto eq = s.find('=');
+  return eq == std::string::npos ? std::string_view() : std::string_view(s).substr(eq + 1);
+}
+
+std::string_view TvltModelProcessor::TNameIndex::View(std::string_view name) const {
+  const int i = Find(name);
+  return i < 0 ? std::string_view() : ViewAt(i);
+}
+
+void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value) {
+  if (value.empty()) throw std::logic_error("TNameIndex::Set: empty value");
+  if (sorted_) {
+    list_->SetValue(name, value);
+    return;
+  }
+  std::string line = std::string(name) + "=" + std::string(value);
+  const int i = Find(name);
+  if (i >= 0) {
+    if (i < attachedCount_ && !changed_[static_cast<std::size_t>(i)]) {
+      changed_[static_cast<std::size_t>(i)] = true;
+      saved_lines_.push_back({i, (*list_)[i]});
+    }
+    list_->Put(i, std::move(line));
+    return;
+  }
+  const int added = list_->Add(std::move(line));
+  // A name holding "=" never matches, but the new line answers to the part before it.
+  Insert(added);
+}
+
+void TvltModelProcessor::TNameIndex::Undo() {
+  if (sortedCopy_) {
+    list_->Assign(*sortedCopy_);
+  } else {
+    while (list_->Count() > attachedCount_) list_->Delete(list_->Count() - 1);
+    for (auto& s : saved_lines_) list_->Put(s.line, std::move(s.old));
+  }
+  saved_lines_.clear();
+  changed_.assign(static_cast<std::size_t>(attachedCount_), false);
+  Rebuild();
+}
+
+// ---- construction -----------------------------------------------------------------------
+
+TvltModelProcessor::TvltModelProcessor() = default;
+TvltModelProcessor::~TvltModelProcessor() = default;
+
+// ---- Execute ----------------------------------------------------------------------------
+
+bool TvltModelProcessor::Execute(std::string& ErrorText) {
+  ErrorText.clear();
+  Output.Clear();
+  if (Input.Count() == 0) {  // its text is empty
+    ErrorText = "Property \"Input\" cannot be empty.";
+    return false;
+  }
+  if (Data.Count() == 0) {  // its text is empty
+    ErrorText = "Property \"Data\" cannot be empty.";
+    return false;
+  }
+  if (DDir.Count() == 0) {  // its text is empty
+    ErrorText = "Property \"DDir\" cannot be empty.";
+    return false;
+  }
+
+  CursorGuard cursor(ScreenCursor);
+  const std::string input = Input.Text();
+  workLimit_ = WorkLimit;
+  if (workLimit_ == 0) {
+    std::size_t dataSize = 0;
+    for (const auto& item : Data) dataSize += item.s.size() + 2;
+    workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
+  }
+  work_ = 0;
+  data_.Attach(Data);
+  ddir_.Attach(DDir);
+  executing_ = true;
+  struct Finish {
+    TvltModelProcessor& p;
+    ~Finish() {
+      p.executing_ = false;
+      p.data_.Detach();
+      p.ddir_.Detach();
+      p.dirStack_.clear();
+      p.blockStack_.clear();
+    }
+  } finish{*this};
+
+  const auto restore = [&] {
+    Output.Clear();
+    data_.Undo();
+    ddir_.Undo();
+  };
+  try {
+    std::string T = TranslatePlaceholders(input);
+    T = ProcessBlocks(T, true, -1, -1);
+    // The block pass ends in the marker cleanup, which leaves every line followed by
+    // CR LF: T is already the text Output would give back, so it goes straight on.
+    T = ProcessDirectives(T, true);
+    Output.SetText(T);
+  } catch (const EModelLimit& e) {
+    restore();
+    ErrorText = e.what();
+    return false;
+  } catch (...) {
+    restore();
+    throw;
+  }
+  return true;
+}
+
+void TvltModelProcessor::Charge(std::size_t bytes) {
+  work_ += bytes;
+  if (work_ > workLimit_)
+    throw EModelLimit(Format(
+        "The model expands to more than %d MB of text; look for a loop nested in a loop over "
+        "the same list, or for a very large Count entry in Data.",
+        {static_cast<long long>(workLimit_ >> 20)}));
+}
+
+// ---- placeholders -----------------------------------------------------------------------
+
+std::string TvltModelProcessor::TranslatePlaceholders(const std::string& S) {
+  if (S.empty()) return {};
+  static const std::pair<std::string_view, std::string_view> kPlaceholders[] = {
+      {"ooCustomClassName", "{#var CustomClass.Name}"},
+      {"ooCommandEventName", "{#var Command.EventName}"},
+      {"ooCommandHint", "{#var Command.Hint}"},
+      {"ooCommandParamIndex", "{#var Command.Param.Index}"},
+      {"ooCommandParamName", "{#var Command.Param.Name}"},
+      {"ooCommandParamPascalType", "{#var Command.Param.PascalType}"},
+      {"ooCommandParamVType", "{#var Command.Param.VType}"},
+      {"ooCommandParamDeclarationRemarks", "{#var Command.Param.DeclarationRemarks}"},
+      {"ooCommandParamRetrievalRemarks", "{#var Command.Param.RetrievalRemarks}"},
+      {"ooCommandParamConversionRoutine", "{#var Command.Param.ConversionRoutine}"},
+      {"ooMsgID", "{#var ExpectedMsg.MsgID}"},
+  };
+  std::string T = S;
+  for (const auto& [word, construct] : kPlaceholders)
+    if (T.find(word) != std::string::npos) T = StringReplaceAll(T, word, construct);
+  return T;
+}
+
+void TvltModelProcessor::SetFlagWord(std::string& T, std::string_view FlagName, bool Value) {
+  if (T.find(FlagName) == std::string::npos) return;
+  const std::string from = " " + std::string(FlagName) + "}";
+  const std::string to = " " + std::string(kFlagWords[Value ? 1 : 0]) + "}";
+  T = StringReplaceAll(T, from, to);
+}
+
+// ---- names ------------------------------------------------------------------------------
+
+// Name shapes, tried in this order (prefix tests are case-sensitive, lookups ignore case):
+//   no "."            Key N; a list when Data has N.Count (Count from it), else N's value;
+//   "Command.Param"   the current command's parameters (Command.#c.Param), and with a
+//                     further ".x" the current parameter's field Command.#c.Param.#p.x;
+//   "Command.x"       the current command's field Command.#c.x;
+//   "List.x"          the current item's field List.#i.x.
+TResolvedName TvltModelProcessor::ResolveName(std::string_view N) {
+  const bool standalone = !executing_;
+  if (standalone) data_.Attach(Data);  // called on its own: index the table as it is now
+  struct Detach {
+    TNameIndex& index;
+    bool active;
+    ~Detach() {
+      if (active) index.Detach();
+    }
+  } detach{data_, standalone};
+  TResolvedView v;
+  Resolve(N, v);
+  return TResolvedName{v.Key, std::string(v.Value), v.Count};
+}
+
+// The key is built in r.Key, which keeps its buffer from one name to the next; the value
+// is a view into Data, valid until Data changes.
+void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
+  std::string& key = r.Key;
+  key.clear();
+  r.Value = {};
+  r.Count = 0;
+  const auto lookup = [&](std::string_view name) { return data_.View(name); };
+  const auto number = [&](int n) {
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    key.append(buf, res.ptr);
+  };
+  if (N.find('.') == std::string_view::npos) {
+    key = N;
+    key += ".Count";
+    const int i = data_.Find(key);
+    key.resize(N.size());
+    if (i >= 0) {
+      r.Value = data_.ViewAt(i);
+      r.Count = IntOf(r.Value, 0);
+    } else {
+      r.Value = lookup(N);
+    }
+  } else if (StartsWith(N, "Command.Param")) {
+    const int c = IntOf(lookup("Command.Index"), -1);
+    if (c > -1) {
+      key = "Command.#";
+      number(c);
+      key += ".Param";
+      const std::size_t params = key.size();
+      key += ".Count";
+      const std::string_view count = lookup(key);
+      key.resize(params);
+      if (IntOf(count, 0) > 0) {
+        r.Value = count;
+        r.Count = IntOf(count, 0);
+        if (StartsWith(N, "Command.Param.")) {
+          key += ".Index";
+          const std::string_view index = lookup(key);
+          if (N == "Command.Param.Index") {
+            r.Value = index;
+            r.Count = 0;
+          } else {
+            key.resize(params);
+            const int p = IntOf(index, 0);
+            if (p > -1) {
+              key += ".#";
+              number(p);
+              key += '.';
+              key += N.substr(std::string_view("Command.Param.").size());
+              r.Value = lookup(key);
+              r.Count = 0;
+            }
+          }
+        }
+      } else {
+        key.clear();
+      }
+    }
+  } else if (StartsWith(N, "Command.")) {
+    const int c = IntOf(lookup("Command.Index"), -1);
+    if (c > -1) {
+      key = "Command.#";
+      number(c);
+      key += '.';
+      key += N.substr(std::string_view("Command.").size());
+      r.Value = lookup(key);
+    }
+  } else {
+    const auto dot = N.find('.');
+    key = N.substr(0, dot);
+    key += ".Index";
+    const int i = IntOf(lookup(key), 0);
+    key.resize(dot);
+    if (i > -1) {
+      key += ".#";
+      number(i);
+      key += '.';
+      key += N.substr(dot + 1);
+      r.Value = lookup(key);
+    } else {
+      key.clear();
+    }
+  }
+}
+
+// ---- block pass -------------------------------------------------------------------------
+
+std::string TvltModelProcessor::ProcessBlocks(const std::string& S, bool TopLevel, int ItemCount,
+                                              int ItemIndex) {
+  std::string R;
+  if (S.empty()) return R;
+  Charge(S.size());
+  const std::string SU = UpperCase(S);
+  std::size_t P = 1;
+  StackFrame<TBlockNode> frame(blockStack_);
+  TScanCache cache;
+  TNextPoundResult N;
+  const auto append = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
+    if (to > from) R.append(Copy(S, from, to - from));
+  };
+
+  for (;;) {
+    ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, N, &cache);
+    if (N.Kind == 0) {
+      // A loop still open here (unbalanced text) keeps its construct and everything
+      // after it as written, so nothing of the model is lost.
+      const TBlockNode* open = frame.Outermost();
+      append(open ? open->BeginPos : P, S.size() + 1);
+      break;
+    }
+    SplitOptions(N);
+    switch (N.Kind) {
+      case kBegin: {
+        TBlockNode& node = frame.Push();
+        if (node.Level > MaxNesting)
+          throw EModelLimit(Format("Loops are nested more than %d deep at \"%s\".",
+                                   {MaxNesting, Shown(RawConstruct(S, N.Pos, N.NextPos))}));
+        node.Kind = N.Kind;
+        node.Name = N.Param;
+        node.IsLoop = true;
+        node.BeginPos = N.Pos;
+        node.BeginLast = N.NextPos - 1;
+        node.BeginText = N.Text;
+        node.Options.SetText(N.Options);
+        if (node.Level == 1) append(P, N.Pos);
+        break;
+      }
+      case kEnd: {
+        TBlockNode* node = frame.Current();
+        if (!node) {
+          // A stray END is dropped like any construct (its line vanishes when it held
+          // nothing else); the text before it is kept.
+          append(P, N.Pos);
+          R += kMarker;
+          break;
+        }
+        node->EndPos = N.Pos;
+        node->EndLast = N.NextPos - 1;
+        node->EndText = N.Text;
+        node->Options.SetText(N.Options);
+        if (node->Level == 1) ExpandLoop(S, *node, R);
+        frame.Pop();
+        break;
+      }
+      case kVar: {
+        const TBlockNode* parent = frame.Current();
+        if (parent) break;  // part of an open loop's body, processed with each item
+        TBlockNode node;
+        node.Kind = N.Kind;
+        node.Name = N.Param;
+        node.Level = 1;
+        node.BeginPos = N.Pos;
+        node.BeginLast = N.NextPos - 1;
+        node.BeginText = N.Text;
+        if (!N.Options.empty()) {
+          node.Options.SetText(N.Options);
+          const int except = node.Options.IndexOfName("Except");
+          if (except >= 0)
+            node.Excepts.SetText(StringReplaceAll(node.Options.ValueFromIndex(except), "|", "\r\n"));
+          const int initial = node.Options.IndexOfName("InitialValue");
+          if (initial >= 0)
+            node.InitialValue = IntToStr(IntOf(node.Options.ValueFromIndex(initial), 0));
+          const int step = node.Options.IndexOfName("Step");
+          if (step >= 0) node.Step = IntToStr(IntOf(node.Options.ValueFromIndex(step), 0));
+          node.Context = node.Options.Values("Context");
+        }
+        append(P, N.Pos);
+        R += kMarker;
+        AppendVarValue(node, ItemIndex, R);
+        break;
+      }
+      default:
+        break;
+    }
+    P = N.NextPos;
+  }
+  if (TopLevel && !R.empty()) R = CleanupMarkers(R);
+  return R;
+}
+
+void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R) {
+  const std::string Body(Copy(S, Node.BeginLast + 1, Node.EndPos - Node.BeginLast - 1));
+  TResolvedView list;
+  Resolve(Node.Name, list);
+  const int count = list.Count;
+  const std::string indexName = list.Key + ".Index";
+  const bool commands = Node.Name == "Command";
+  const bool classes = Node.Name == "CustomClass";
+  const std::size_t start = R.size();
+  std::string name;  // scratch for the per-item entry names
+  const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
+    name = listName;
+    name += ".#";
+    name += IntToStr(item);
+    name += field;
+    return data_.View(name);
+  };
+  for (int I = 0; I < count; ++I) {
+    data_.Set(indexName, IntToStr(I));
+    if (commands && !itemEntry("Command", I, ".PredefinedEvent").empty()) {
+      Charge(1);  // a skipped item still costs a turn
+      continue;
+    }
+    std::string copy = Body;
+    if (commands) {
+      // Compared as text, as the table holds it.
+      SetFlagWord(copy, "ddCommand.Params", itemEntry("Command", I, ".Param.Count") > "0");
+    } else if (classes) {
+      SetFlagWord(copy, "ddCustomClass.HoldsPluginAlias",
+                  itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1");
+    }
+    Charge(Body.size() + 2 * kMarker.size());
+    copy = ProcessBlocks(copy, false, count, I);
+    Charge(copy.size());
+    R += kMarker;
+    R += copy;
+    R += kMarker;
+  }
+  // A loop that produced nothing still marks its place, so that the lines its BEGIN and
+  // END stood on vanish instead of leaving an empty line.
+  if (R.size() == start) R += kMarker;
+}
+
+void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R) {
+  if (Node.Name == "ZeeZee" || Node.Name == "Integer") {
+    const std::string valueName = Node.Name + ".Value";
+    const std::string stepName = Node.Name + ".Step";
+    int V;
+    if (ItemIndex == 0) {
+      const std::string initial = Node.InitialValue.empty() ? "0" : Node.InitialValue;
+      data_.Set(valueName, initial);
+      data_.Set(stepName, Node.Step.empty() ? "2" : Node.Step);
+      V = IntOf(initial, 0);
+    } else {
+      // Wraps around as the 32-bit counter of the original tables would.
+      V = static_cast<int>(static_cast<std::uint32_t>(IntOf(data_.View(valueName), 0)) +
+                           static_cast<std::uint32_t>(IntOf(data_.View(stepName), 0)));
+      data_.Set(valueName, IntToStr(V));
+    }
+    R += Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
+    return;
+  }
+  Resolve(Node.Name, scratch_);
+  const std::string_view value = scratch_.Value;
+  if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
+  R += value;
+  if (Node.Context == "UnitUsesClause") R += ',';
+}
+
+// ---- directive pass ---------------------------------------------------------------------
+
+std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool TopLevel) {
+  std::string R;
+  if (S.empty()) return R;
+  Charge(S.size());
+  const std::string SU = UpperCase(S);
+  std::size_t P = 1;
+  StackFrame<TDirNode> frame(dirStack_);
+  TScanCache cache;
+  TNextDirResult N;
+  const auto append = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
+    if (to > from) R.append(Copy(S, from, to - from));
+  };
+
+  for (;;) {
+    ScanImpl(S, SU, P, kDirOpener, kDirKeywords, N, &cache);
+    if (N.Kind == 0) {
+      // A conditional still open here (unbalanced text) keeps its construct and
+      // everything after it as written.
+      const TDirNode* open = frame.Outermost();
+      append(open ? open->IfPos : P, S.size() + 1);
+      break;
+    }
+    switch (N.Kind) {
+      case kDefine:
+      case kUndef: {
+        const int i = ddir_.Find(N.Param);
+        if (i >= 0) ddir_.Set(N.Param, N.Kind == kDefine ? "1" : "0");
+        if (!frame.Open()) append(P, N.NextPos);
+        break;
+      }
+      case kIfdef:
+      case kIfndef: {
+        TDirNode& node = frame.Push();
+        if (node.Level > MaxNesting)
+          throw EModelLimit(Format("Conditionals are nested more than %d deep at \"%s\".",
+                                   {MaxNesting, Shown(RawConstruct(S, N.Pos, N.NextPos))}));
+        node.Kind = N.Kind;
+        node.Name = N.Param;
+        if (N.Param == "ddTrue")
+          node.Condition = true;
+        else
+          node.Condition = ddir_.View(N.Param) == (N.Kind == kIfdef ? "1" : "0");
+        node.IsDD = StartsWith(N.Param, "dd");
+        node.IfPos = N.Pos;
+        node.IfLast = N.NextPos - 1;
+        node.IfText = RawConstruct(S, N.Pos, N.NextPos);
+        if (node.Level == 1) append(P, N.Pos);
+        break;
+      }
+      case kElse: {
+        TDirNode* node = frame.Current();
+        if (!node) {
+          // No conditional of ours is open: this ELSE belongs to the compiler (for
+          // example inside {$IF} ... {$IFEND}) and stays as written.
+          append(P, N.NextPos);
+          break;
+        }
+        node->ElsePos = N.Pos;
+        node->ElseLast = N.NextPos - 1;
+        node->ElseText = RawConstruct(S, N.Pos, N.NextPos);
+        break;
+      }
+      case kEndif: {
+        TDirNode* node = frame.Current();
+        if (!node) {
+          // A stray ENDIF is dropped like any construct; the text before it is kept.
+          append(P, N.Pos);
+          R += kMarker;
+          break;
+        }
+        node->EndPos = N.Pos;
+        node->EndLast = N.NextPos - 1;
+        node->EndText = RawConstruct(S, N.Pos, N.NextPos);
+        if (node->Level == 1) R += ConditionalOutput(S, *node);
+        frame.Pop();
+        break;
+      }
+      default:
+        break;
+    }
+    P = N.NextPos;
+  }
+  if (TopLevel && R.find(kMarker) != std::string::npos) R = CleanupMarkers(R);
+  return R;
+}
+
+std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode& Node) {
+  const std::size_t trueEnd = Node.ElsePos ? Node.ElsePos : Node.EndPos;
+  const std::string trueText(Copy(S, Node.IfLast + 1, trueEnd - Node.IfLast - 1));
+  const std::string falseText =
+      Node.ElsePos ? std::string(Copy(S, Node.ElseLast + 1, Node.EndPos - Node.ElseLast - 1))
+                   : std::string();
+  // Both branches are processed, in order, whichever is chosen: nested conditionals are
+  // resolved and DEFINE/UNDEF in them take effect as they are met.
+  const std::string T = ProcessDirectives(trueText, false);
+  const std::string F = ProcessDirectives(falseText, false);
+  if (Node.IsDD) {
+    std::string out;
+    out.reserve(2 * kMarker.size() + (Node.Condition ? T.size() : F.size()));
+    out += kMarker;
+    out += Node.Condition ? T : F;
+    out += kMarker;
+    return out;
+  }
+  return Node.IfText + T + Node.ElseText + F + Node.EndText;
+}
+
+// ---- marker cleanup ---------------------------------------------------------------------
+
+// A line that held nothing but constructs goes; any other line stays with the marks taken
+// out, so text that shared a line with a construct keeps its place.
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The line, trimmed, is nothing but markers one after the other: taking them out, as one
+// left-to-right replacement does, leaves it empty.
+bool OnlyMarkers(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  if (line.empty()) return false;
+  while (line.substr(0, kMarker.size()) == kMarker) line.remove_prefix(kMarker.size());
+  return line.empty();
+}
+
+// Appends the line with every marker taken out in one left-to-right replacement.
+void AppendWithoutMarkers(std::string& out, std::string_view line) {
+  for (;;) {
+    const auto m = line.find(kMarker);
+    if (m == std::string_view::npos) break;
+    out.append(line.substr(0, m));
+    line.remove_prefix(m + kMarker.size());
+  }
+  out.append(line);
+}
+
+}  // namespace
+
+std::string TvltModelProcessor::CleanupMarkers(const std::string& R) {
+  std::string out;
+  out.reserve(R.size() + 2);
+  // Lines end at CR LF, a lone CR or a lone LF; a break at the very end starts no line.
+  // A marker never spans a line break, so taking the markers out line by line gives what
+  // taking them out of the joined text would.
+  std::size_t p = 0;
+  while (p < R.size()) {
+    std::size_t q = p;
+    while (q < R.size() && R[q] != '\r' && R[q] != '\n') ++q;
+    const std::string_view line(R.data() + p, q - p);
+    if (q < R.size()) q += (R[q] == '\r' && q + 1 < R.size() && R[q + 1] == '\n') ? 2 : 1;
+    p = q;
+    if (line.find(kMarker) == std::string_view::npos) {
+      out += line;
+    } else {
+      if (OnlyMarkers(line)) continue;
+      AppendWithoutMarkers(out, line);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// ---- balance warnings -------------------------------------------------------------------
+
+std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S) {
+  std::vector<std::pair<std::size_t, std::string>> found;  // line, message
+  const std::string SU = UpperCase(S);
+  // Line numbers of positions met in increasing order.
+  struct Lines {
+    std::string_view s;
+    std::size_t pos = 1, line = 1;
+    std::size_t At(std::size_t p) {
+      for (; pos < p && pos <= s.size(); ++pos) {
+        const char c = s[pos - 1];
+        if (c == '\n' || (c == '\r' && !(pos < s.size() && s[pos] == '\n'))) ++line;
+      }
+      return line;
+    }
+  };
+  const auto warn = [&](std::size_t line, const std::string& what) {
+    found.emplace_back(line, what);
+  };
+  const auto unclosed = [&](std::size_t line, std::string_view s, std::size_t pos,
+                            std::size_t next, bool hasBrace) {
+    if (!hasBrace)
+      warn(line, "\"" + Shown(RawConstruct(s, pos, next)) + "\" has no closing \"}\"");
+  };
+
+  {
+    Lines lines{S};
+    TScanCache cache;
+    std::vector<std::pair<std::size_t, std::string>> open;  // line, construct
+    TNextPoundResult N;
+    for (std::size_t P = 1;; P = N.NextPos) {
+      ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, N, &cache);
+      if (N.Kind == 0) break;
+      const std::size_t line = lines.At(N.Pos);
+      unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());
+      if (N.Kind == kBegin) {
+        open.emplace_back(line, N.Text.empty() ? RawConstruct(S, N.Pos, N.NextPos) : N.Text);
+      } else if (N.Kind == kEnd) {
+        if (open.empty())
+          warn(line, "\"" + Shown(N.Text) + "\" has no matching {#BEGIN} and is dropped");
+        else
+          open.pop_back();
+      }
+    }
+    for (const auto& [line, text] : open)
+      warn(line, "\"" + Shown(text) + "\" is never closed by {#END}; it is copied as written");
+  }
+  {
+    Lines lines{S};
+    TScanCache cache;
+    std::vector<std::pair<std::size_t, std::string>> open;
+    TNextDirResult N;
+    for (std::size_t P = 1;; P = N.NextPos) {
+      ScanImpl(S, SU, P, kDirOpener, kDirKeywords, N, &cache);
+      if (N.Kind == 0) break;
+      const std::size_t line = lines.At(N.Pos);
+      unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());
+      if (N.Kind == kIfdef || N.Kind == kIfndef) {
+        open.emplace_back(line, N.Text.empty() ? RawConstruct(S, N.Pos, N.NextPos) : N.Text);
+      } else if (N.Kind == kEndif) {
+        if (open.empty())
+          warn(line, "\"" + Shown(N.Text) +
+                         "\" has no matching {$IFDEF} or {$IFNDEF} and is dropped");
+        else
+          open.pop_back();
+      }
+    }
+    for (const auto& [line, text] : open)
+      warn(line, "\"" + Shown(text) + "\" is never closed by {$ENDIF}; it is copied as written");
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> warnings;
+  warnings.reserve(found.size());
+  for (const auto& [line, what] : found)
+    warnings.push_back("line " + IntToStr(static_cast<long long>(line)) + ": " + what);
+  return warnings;
+}
+
+}  // namespace kst

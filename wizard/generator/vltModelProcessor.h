@@ -1,0 +1,209 @@
+// The model processor: turns an annotated model source file into the source text of a new
+// project. It decides "dd" switches of compiler-style conditionals ({$IFDEF ddX} ...),
+// expands loops over lists ({#BEGIN Command} ... {#END}), fills in values and counters
+// ({#VAR Command.Name}, {#VAR ZeeZee}) and rewrites the per-item placeholder words into
+// value constructs. Everything project-specific reaches it through two Name=Value tables,
+// Data (variables and lists) and DDir (switches, "1" or "0").
+//
+// Bytes in, bytes out: the text is never re-encoded; keywords and table names ignore case
+// (ASCII only), values are compared exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KstStrings.h"
+
+namespace kst {
+
+// The screen cursor while Execute runs. A GUI fills this seam in: Begin saves the current
+// cursor and shows the hourglass, End puts the saved cursor back. The processor itself
+// links no GUI; without a seam it leaves the cursor alone.
+class IScreenCursor {
+ public:
+  virtual ~IScreenCursor() = default;
+  virtual void Begin() = 0;
+  virtual void End() = 0;
+};
+
+// What NextDir finds: all zero or empty when nothing was found. Positions are 1-based.
+struct TNextDirResult {
+  std::uint8_t Kind = 0;     // 1 DEFINE, 2 UNDEF, 3 IFDEF, 4 IFNDEF, 5 ELSE, 6 ENDIF
+  std::size_t Pos = 0;       // the opening brace
+  std::size_t NextPos = 0;   // just after the closing "}" (after the keyword when none)
+  std::string Param;         // between keyword and "}", trimmed
+  std::string Text;          // the construct from "{" to "}" inclusive
+};
+
+// What NextPound finds; Kind 1 BEGIN, 2 END, 3 VAR. When the parameter holds a space,
+// Param stops before it and Options holds the rest with every space turned into a line
+// break, so that it reads as Name=Value lines.
+struct TNextPoundResult {
+  std::uint8_t Kind = 0;
+  std::size_t Pos = 0;
+  std::size_t NextPos = 0;
+  std::string Param;
+  std::string Text;
+  std::string Options;
+};
+
+// One open conditional ({$IFDEF} or {$IFNDEF}) of a directive pass.
+struct TDirNode {
+  std::uint8_t Kind = 0;  // 3 IFDEF, 4 IFNDEF
+  std::string Name;
+  bool Condition = false;
+  bool IsDD = false;  // the name begins with lower-case "dd": decided here, not by the compiler
+  std::string IfText, ElseText, EndText;
+  std::size_t IfPos = 0, ElsePos = 0, EndPos = 0;
+  std::size_t IfLast = 0, ElseLast = 0, EndLast = 0;
+  int Level = 0;
+  TDirNode* Parent = nullptr;
+};
+
+// One open block construct ({#BEGIN} or {#VAR}) of a block pass.
+struct TBlockNode {
+  std::uint8_t Kind = 0;
+  std::string Name;
+  std::string BeginText, EndText;
+  std::size_t BeginPos = 0, EndPos = 0;
+  std::size_t BeginLast = 0, EndLast = 0;
+  int Level = 0;
+  TBlockNode* Parent = nullptr;
+  bool IsLoop = false;
+  TStringList Options;
+  TStringList Excepts;
+  std::string InitialValue, Step, Context;
+};
+
+// What ResolveName makes of a name: the table key it stands for, its value, and the
+// number of items when it names a list.
+struct TResolvedName {
+  std::string Key;
+  std::string Value;
+  int Count = 0;
+};
+
+class TvltModelProcessor {
+ public:
+  // Loops and conditionals nested deeper than this stop Execute with an error: each
+  // level is processed again by the level above, so the depth is what bounds the stack
+  // and the work on absurd input. Real models nest two or three deep.
+  static constexpr int MaxNesting = 64;
+  // The text one Execute may scan and produce, in bytes; 0 means the default, 256 MiB
+  // or eight times the size of Input and Data, whichever is larger. A loop nested in a
+  // loop over the same list multiplies its body at every level; the limit turns such a
+  // runaway into an error instead of exhausting memory.
+  std::size_t WorkLimit = 0;
+  // The cursor seam; not owned, may be null.
+  IScreenCursor* ScreenCursor = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<TDirNode>> dirStack_;
+  std::vector<std::unique_ptr<TBlockNode>> blockStack_;
+
+ public:
+  TStringList Data;    // variables and lists, Name=Value
+  TStringList DDir;    // switches, Name=Value with "1" (defined) or "0" (undefined)
+  TStringList Input;   // the text to process
+  TStringList Output;  // the processed text
+
+  TvltModelProcessor();
+  ~TvltModelProcessor();
+  TvltModelProcessor(const TvltModelProcessor&) = delete;
+  TvltModelProcessor& operator=(const TvltModelProcessor&) = delete;
+
+  // Processes Input into Output with the current tables. Returns true and an empty
+  // ErrorText on success. Loop indexes and counters written to Data, and DEFINE/UNDEF
+  // changes to DDir, stay for the next call. On an error Output is empty and both tables
+  // are as they were before the call.
+  bool Execute(std::string& ErrorText);
+
+  // The eleven per-item placeholder words, rewritten into value constructs.
+  static std::string TranslatePlaceholders(const std::string& S);
+  // Scanners: S is the text, SU its upper-cased copy, P the 1-based start position.
+  static TNextDirResult NextDir(std::string_view S, std::string_view SU, std::size_t P);
+  static TNextPoundResult NextPound(std::string_view S, std::string_view SU, std::size_t P);
+  // Replaces " FlagName}" by " ddTrue}" or " ddFalse}" in T.
+  static void SetFlagWord(std::string& T, std::string_view FlagName, bool Value);
+  // Resolves a list or value name against Data (see the .cpp for the name shapes).
+  TResolvedName ResolveName(std::string_view N);
+
+  // Warnings about constructs that do not pair up in a model text (a stray {#END} or
+  // {$ENDIF}, a {#BEGIN} or {$IFDEF} never closed, a construct without its "}"), each as
+  // "line N: ...". Execute copes with all of them; this tells a model author about them.
+  static std::vector<std::string> BalanceWarnings(std::string_view S);
+
+ private:
+  // A Name=Value table with a hash index over its names, so that looking a name up does
+  // not walk the whole table. Gives the results of the string list's own Values and
+  // SetValue: names ignore case (unless the list is case-sensitive), the first line with
+  // a name wins, a name holding "=" never matches. It also records every change, so that
+  // a run that fails can put the table back as it was.
+  class TNameIndex {
+   public:
+    void Attach(TStringList& list);
+    void Detach();
+    int Find(std::string_view name) const;
+    // The value of a name, or of a line, as a view into the list: valid until it changes.
+    std::string_view View(std::string_view name) const;
+    std::string_view ViewAt(int line) const;
+    // Sets a (never empty) value: in place when the name is there, else a new line.
+    void Set(std::string_view name, std::string_view value);
+    // Undoes every change since Attach.
+    void Undo();
+
+   private:
+    struct Slot {
+      std::uint32_t hash = 0;
+      int line = -1;  // -1: free
+      std::uint32_t nameLength = 0;
+    };
+    struct Saved {
+      int line;
+      std::string old;
+    };
+    std::uint32_t HashOf(std::string_view name) const;
+    bool SameName(std::string_view a, std::string_view b) const;
+    void Insert(int line);
+    void Rebuild();
+    TStringList* list_ = nullptr;
+    bool sorted_ = false;  // a sorted list moves lines on every change: no index, a copy to undo
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    // Undo record: lines added after the first `attachedCount_` go, and each original line
+    // changed keeps its first old text.
+    int attachedCount_ = 0;
+    std::vector<bool> changed_;
+    std::vector<Saved> saved_lines_;
+    std::unique_ptr<TStringList> sortedCopy_;
+  };
+
+  struct TScanCache;
+  std::string ProcessBlocks(const std::string& S, bool TopLevel, int ItemCount, int ItemIndex);
+  void ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R);
+  struct TResolvedView {
+    std::string Key;
+    std::string_view Value;
+    int Count = 0;
+  };
+  void Resolve(std::string_view N, TResolvedView& r);
+  void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
+  std::string ProcessDirectives(const std::string& S, bool TopLevel);
+  std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
+  static std::string CleanupMarkers(const std::string& R);
+  void Charge(std::size_t bytes);
+
+  TNameIndex data_;
+  TResolvedView scratch_;
+  TNameIndex ddir_;
+  bool executing_ = false;
+  std::size_t work_ = 0;
+  std::size_t workLimit_ = 0;
+};
+
+}  // namespace kst
