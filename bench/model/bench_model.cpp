@@ -3,10 +3,13 @@
 // dd-conditionals in the loop body. Time should grow linearly with N; the output rate is
 // reported as MB_out/s.
 //
-//   build/bench/bench_model                       (200 and 2,000 commands, with a fit to O(N))
+//   build/bench/bench_model                        200 and 2,000 commands, with a fit to O(N)
+//   build/bench/bench_model --benchmark_repetitions=10 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "KstStrings.h"
 #include "vltModelProcessor.h"
@@ -127,6 +130,15 @@ void BM_CommandUnit(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_CommandUnit)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// With --benchmark_repetitions=N the "min" row is the figure least disturbed by other work
+// on the machine.
+BENCHMARK(BM_CommandUnit)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
 
 }  // namespace

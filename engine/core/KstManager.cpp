@@ -302,6 +302,7 @@ TKstMethodResult TvltKstMan::LoadPlugin(bool AsService, std::string_view FileNam
   const void* base = ::dladdr(reinterpret_cast<void*>(reg), &info) ? info.dli_fbase : nullptr;
 
   TvltKst* m = nullptr;
+  err.clear();
   try {
     m = reg();
   } catch (...) {
@@ -310,6 +311,10 @@ TKstMethodResult TvltKstMan::LoadPlugin(bool AsService, std::string_view FileNam
   if (!m) {
     ::dlclose(handle);
     return Refuse(path, err.empty() ? "RegisterKestrel returned no module" : err);
+  }
+  if (IndexOfPlugin(m) >= 0) {  // a module is owned once; never free it twice
+    ::dlclose(handle);
+    return Refuse(path, "RegisterKestrel returned a module that is loaded already");
   }
   m->manager_ = this;
   m->libraryPath_ = path;

@@ -137,6 +137,7 @@ class TCommand : public TCollectionItem {
   std::string Hint;
   TKstBitmap Bitmap;
   TCommandParams Params;
+  // A form always stores these three; a command made in code checks its parameters.
   bool CheckParamType = true;
   bool CheckParamCount = true;
   bool AllowNullInAllParams = false;

@@ -336,3 +336,30 @@ TEST(Streaming, PropertiesByQualifiedName) {
   EXPECT_THROW(GetPropText(m, "ExtraInfo.Nothing"), std::invalid_argument);
   EXPECT_THROW(GetPropText(m, "Commands"), std::invalid_argument);
 }
+
+TEST(Streaming, DamagedBinaryFormsNeverCrash) {
+  // Every truncation and a changed byte at every position of a module's binary form:
+  // reading must fail cleanly or succeed, strict or lenient, and never crash.
+  TPanelRoot source(nullptr);
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ReadComponentFromBytes(Crlf(kModuleForm), source, TReadOptions{false}, error, &warnings));
+  const std::string binary = ComponentToBinary(source);
+  int read = 0;
+  auto tryRead = [&](const std::string& bytes) {
+    for (bool strict : {true, false}) {
+      TPanelRoot target(nullptr);
+      if (ReadComponentFromBytes(bytes, target, TReadOptions{strict}, error, &warnings)) {
+        ++read;
+        (void)ComponentToBinary(target);
+      }
+    }
+  };
+  for (std::size_t i = 0; i < binary.size(); ++i) {
+    tryRead(binary.substr(0, i));
+    std::string changed = binary;
+    changed[i] = static_cast<char>(static_cast<unsigned char>(changed[i]) ^ 0x81);
+    tryRead(changed);
+  }
+  EXPECT_GT(read, 0);  // some changes (inside texts) still read
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -150,6 +151,25 @@ TEST(Files, AtomicWriteKeepsModeAndReadsBack) {
   EXPECT_NE(err.find("none"), std::string::npos);
   EXPECT_FALSE(WriteFileAtomic((dir / "no/such/dir/x").string(), "x", &err));
   EXPECT_NE(err.find("no/such/dir/x"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Files, ReadDirectoryTellsFoldersFromFilesAndReportsErrors) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kst_readdir_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sub");
+  ASSERT_TRUE(WriteFileAtomic((dir / "a.txt").string(), "x"));
+  std::filesystem::create_directory_symlink(dir / "Sub", dir / "LinkToSub");
+  std::filesystem::create_symlink(dir / "gone", dir / "Broken");
+  std::vector<TDirEntry> entries;
+  std::string err;
+  ASSERT_TRUE(ReadDirectory(dir.string(), entries, &err)) << err;
+  std::vector<std::pair<std::string, bool>> got;
+  for (const auto& e : entries) got.emplace_back(e.name, e.isDir);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                     {"Broken", false}, {"LinkToSub", true}, {"Sub", true}, {"a.txt", false}}));
+  EXPECT_FALSE(ReadDirectory((dir / "none").string(), entries, &err));
+  EXPECT_NE(err.find("none"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -201,6 +201,34 @@ std::vector<std::string> ListDirectory(const std::string& dir, bool wantDirs, bo
   return r;
 }
 
+bool ReadDirectory(const std::string& dir, std::vector<TDirEntry>& out, std::string* err) {
+  out.clear();
+  const std::string d = dir.empty() ? std::string(".") : dir;
+  DIR* h = ::opendir(d.c_str());
+  if (!h) {
+    SetErr(err, Reason(dir, errno));
+    return false;
+  }
+  const std::string base = IncludeTrailingPathDelimiter(d);
+  errno = 0;
+  while (dirent* e = ::readdir(h)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    TDirEntry entry{name, false};
+    if (e->d_type == DT_DIR) entry.isDir = true;
+    else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) entry.isDir = DirectoryExists(base + name);
+    out.push_back(std::move(entry));
+    errno = 0;
+  }
+  const int e = errno;
+  ::closedir(h);
+  if (e != 0) {
+    SetErr(err, Reason(dir, e));
+    return false;
+  }
+  return true;
+}
+
 std::string FindPathIgnoringCase(std::string_view path) {
   std::string p(path);
   if (p.empty()) return {};

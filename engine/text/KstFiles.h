@@ -41,6 +41,16 @@ std::string FindPathIgnoringCase(std::string_view path);
 // Entries of a folder (names only, no "." or ".."), sorted by name.
 std::vector<std::string> ListDirectory(const std::string& dir, bool wantDirs, bool wantFiles);
 
+// One entry of a folder, as ReadDirectory finds it. isDir follows symbolic links, so a link
+// to a folder is a folder; everything else (files, broken links, devices) is not.
+struct TDirEntry {
+  std::string name;
+  bool isDir = false;
+};
+// Every entry of a folder except "." and "..", in the order the system returns them, in
+// one pass. On failure returns false and, when err is given, sets it to "<dir>: <reason>".
+bool ReadDirectory(const std::string& dir, std::vector<TDirEntry>& out, std::string* err = nullptr);
+
 // The folder that holds the running program (with a trailing "/").
 std::string ProgramDir();
 std::string ProgramPath();

@@ -255,8 +255,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     const std::string& s = (*list_)[i];
     const auto eq = s.find('=');
     if (eq == std::string::npos) continue;
-    entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i,
-                           static_cast<std::uint32_t>(eq)});
+    entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i});
   }
   int shift = 0;
   while ((size >> shift) > 4096) ++shift;
@@ -292,7 +291,7 @@ void TvltModelProcessor::TNameIndex::Insert(int line) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
   while (slots_[i].line >= 0) i = (i + 1) & mask;
-  slots_[i] = Slot{h, line, static_cast<std::uint32_t>(eq)};
+  slots_[i] = Slot{h, line};
   ++used_;
 }
 
@@ -302,8 +301,11 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   const std::uint32_t h = HashOf(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
-    if (slots_[i].hash != h || slots_[i].nameLength != name.size()) continue;
-    if (SameName(std::string_view((*list_)[slots_[i].line]).substr(0, name.size()), name))
+    if (slots_[i].hash != h) continue;
+    // The line's name is exactly `name` when its first "=" follows it (`name` holds none).
+    const std::string& s = (*list_)[slots_[i].line];
+    if (s.size() > name.size() && s[name.size()] == '=' &&
+        SameName(std::string_view(s).substr(0, name.size()), name))
       return slots_[i].line;
   }
   return -1;

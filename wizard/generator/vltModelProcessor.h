@@ -161,7 +161,6 @@ class TvltModelProcessor {
     struct Slot {
       std::uint32_t hash = 0;
       int line = -1;  // -1: free
-      std::uint32_t nameLength = 0;
     };
     struct Saved {
       int line;

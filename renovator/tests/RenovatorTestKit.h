@@ -1,0 +1,105 @@
+// Helpers shared by the upgrader's tests: a view and a log that record what they are
+// given, a fixed clock, and a scratch copy of the fixture tree.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KstFiles.h"
+#include "Renovator_Upgrader.h"
+
+namespace kst::test {
+
+class TRecordingView : public IRenovatorView {
+ public:
+  std::vector<std::string> lines, activities, messages, errors;
+  std::map<std::pair<int, int>, std::string> labels;
+  int progressMax = 0, progress = 0, pumps = 0;
+  bool busyAllowed = true;
+  int idleCalls = 0;
+  // Called from the message pump, as a pause button would be.
+  std::function<void(int pumps)> onPump;
+
+  void ShowDoing(const std::string& t) override { activities.push_back(t); }
+  void ShowMsg(const std::string& t) override { messages.push_back(t); }
+  void AddLine(const std::string& l) override { lines.push_back(l); }
+  void ClearReport() override { lines.clear(); }
+  void ShowCounterLabel(int c, int r, const std::string& t) override { labels[{c, r}] = t; }
+  void SetProgressMax(int m) override { progressMax = m; }
+  void SetProgress(int p) override { progress = p; }
+  void ProcessMessages() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  bool TrySetBusy(bool) override { return busyAllowed; }
+  void SetIdle() override { ++idleCalls; }
+  void ShowError(const std::string& m) override { errors.push_back(m); }
+  std::string DateTimeText() override { return "01/02/2024 10:20:30"; }
+  std::string ElapsedText(std::chrono::steady_clock::duration) override { return "00:00:00"; }
+  std::string ThousandSeparator() override { return ","; }
+
+  std::string Report() const {
+    std::string r;
+    for (const auto& l : lines) r += l + "\n";
+    return r;
+  }
+};
+
+class TRecordingLog : public IRenovatorLog {
+ public:
+  std::vector<std::pair<int, std::string>> entries;
+  void LogIt(const std::string& text, int kind) override { entries.emplace_back(kind, text); }
+  std::string YesNo(bool v) override { return v ? "Yes" : "No"; }
+};
+
+inline std::string SourceDir() { return std::string(KST_SOURCE_DIR) + "/renovator/tests/"; }
+inline std::string FixtureTree() { return SourceDir() + "fixtures/tree"; }
+
+// A fresh folder under the temporary folder, removed when the object goes.
+class TScratch {
+ public:
+  explicit TScratch(const std::string& tag) {
+    static int n = 0;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("kst_renovator_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
+                .string();
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  // The folder with a trailing "/".
+  std::string Dir() const { return path_ + "/"; }
+  // Copies the fixture tree into the scratch folder and returns its root.
+  std::string CopyFixtures() const {
+    std::filesystem::copy(FixtureTree(), path_ + "/tree", std::filesystem::copy_options::recursive);
+    return path_ + "/tree/";
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string Read(const std::string& path) {
+  std::string s;
+  ReadFileBytes(path, s);
+  return s;
+}
+
+// Every regular file under a folder with its bytes, by path relative to it.
+inline std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file())
+      r[std::filesystem::relative(e.path(), root).string()] = Read(e.path().string());
+  return r;
+}
+
+}  // namespace kst::test

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "KstStrings.h"
+#include "RenovatorTestKit.h"
+#include "Renovator_Journal.h"
+#include "Renovator_Settings.h"
+
+using namespace kst;
+using namespace kst::test;
+
+namespace {
+
+struct TResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+TResult RunCli(const std::string& args, const std::string& scratchDir) {
+  const std::string errFile = scratchDir + "stderr.txt";
+  const std::string cmd = "LC_ALL=C " + Quote(KST_RENOVATOR_EXE) + " " + args + " 2>" + Quote(errFile);
+  TResult r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.err = Read(errFile);
+  std::remove(errFile.c_str());
+  return r;
+}
+
+// Report lines with their date, time and elapsed times masked.
+std::string Masked(const std::string& report) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string r;
+  std::size_t p = 0;
+  while (p < report.size()) {
+    auto q = report.find('\n', p);
+    if (q == std::string::npos) q = report.size();
+    std::string line = report.substr(p, q - p);
+    p = q + 1;
+    // " <date> <time>  text "
+    if (line.size() > 2 && line[0] == ' ' && digit(line[1])) {
+      const auto gap = line.find("  ", 1);
+      if (gap != std::string::npos) line = " <T>" + line.substr(gap);
+    }
+    // "(hh:mm:ss)"
+    for (auto open = line.find('('); open != std::string::npos; open = line.find('(', open + 1)) {
+      const std::string e = line.substr(open + 1, 9);
+      if (e.size() == 9 && digit(e[0]) && digit(e[1]) && e[2] == ':' && digit(e[3]) && digit(e[4]) && e[5] == ':' &&
+          digit(e[6]) && digit(e[7]) && e[8] == ')')
+        line.replace(open + 1, 8, "<E>");
+    }
+    r += line + "\n";
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(Cli, HelpAndUsageErrors) {
+  TScratch scratch("cli_usage");
+  const TResult help = RunCli("--help", scratch.Dir());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: renovator <command> [options] <root folder>"), std::string::npos);
+  EXPECT_NE(help.out.find("--no-loadplugin-warning"), std::string::npos);
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"", "no command given"},
+      {"scan", "no root folder given"},
+      {"upgrade x", "unknown command 'upgrade'"},
+      {"scan --fast x", "unknown option '--fast'"},
+      {"scan a b", "unexpected argument 'b'"},
+  };
+  for (const auto& c : cases) {
+    const TResult r = RunCli(c.args, scratch.Dir());
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+  const TResult missing = RunCli("scan " + Quote(scratch.Dir() + "none"), scratch.Dir());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Root folder does not exist: '" + scratch.Dir() + "none/'"), std::string::npos);
+}
+
+TEST(Cli, ScanPrintsTheReport) {
+  TScratch scratch("cli_scan");
+  const std::string root = scratch.CopyFixtures();
+  const auto before = Snapshot(root);
+  const TResult r = RunCli("scan " + Quote(root), scratch.Dir());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string expected = StringReplaceAll(Read(SourceDir() + "expected/scan_report.txt"), "<ROOT>/", root);
+  EXPECT_EQ(Masked(r.out), Masked(expected));
+  EXPECT_NE(r.err.find("renovator: Scanning..."), std::string::npos);  // progress goes to standard error
+  EXPECT_EQ(Snapshot(root), before);
+}
+
+TEST(Cli, ApplyKeepsAJournalForRevertAndCleanUp) {
+  TScratch scratch("cli_cycle");
+  const std::string root = scratch.CopyFixtures();
+  const auto original = Snapshot(root);
+  for (const char* cmd : {"revert", "clean-up"}) {
+    const TResult refused = RunCli(std::string(cmd) + " " + Quote(root), scratch.Dir());
+    EXPECT_EQ(refused.status, 1) << cmd;
+    EXPECT_NE(refused.err.find("no journal of applied changes in " + root), std::string::npos) << refused.err;
+  }
+
+  const TResult apply = RunCli("apply " + Quote(root), scratch.Dir());
+  ASSERT_EQ(apply.status, 0) << apply.err;
+  EXPECT_NE(apply.out.find("12 files require upgrade."), std::string::npos);
+  EXPECT_NE(apply.out.find("Applying changes to 12 files."), std::string::npos);
+  std::vector<TAppliedFile> journal;
+  std::string err;
+  ASSERT_TRUE(LoadJournal(root, journal, err)) << err;
+  EXPECT_EQ(journal.size(), 11u);
+  for (const auto& f : journal) {
+    EXPECT_TRUE(FileExists(f.path + "_")) << f.path;
+    EXPECT_EQ(ContentHash(Read(f.path)), f.writtenHash) << f.path;
+  }
+
+  // A second apply finds nothing and keeps the journal as it was.
+  const std::string journalText = Read(JournalPath(root));
+  const TResult second = RunCli("apply " + Quote(root), scratch.Dir());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_NE(second.out.find("No file requires any upgrade - task finished."), std::string::npos);
+  EXPECT_EQ(Read(JournalPath(root)), journalText);
+
+  const TResult revert = RunCli("revert " + Quote(root), scratch.Dir());
+  EXPECT_EQ(revert.status, 0) << revert.err;
+  EXPECT_NE(revert.out.find("Reverting changes applied to 11."), std::string::npos);
+  EXPECT_EQ(Snapshot(root), original);  // the journal is gone with the backups
+
+  ASSERT_EQ(RunCli("apply --no-loadplugin-warning " + Quote(root), scratch.Dir()).status, 0);
+  EXPECT_EQ(Read(root + "Plugins/OldPlugin/Units/PinMain.pas").find("{SKIP_UPGRADE} Renovator"), std::string::npos);
+  const TResult clean = RunCli("clean-up " + Quote(root), scratch.Dir());
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_NE(clean.out.find("Cleaning up 11 backup files."), std::string::npos);
+  for (const auto& [name, bytes] : Snapshot(root)) EXPECT_NE(name.back(), '_') << name;
+  EXPECT_FALSE(FileExists(JournalPath(root)));
+}
+
+TEST(Journal, RoundTripAndDamage) {
+  TScratch scratch("journal");
+  const std::string root = scratch.Dir();
+  std::vector<TAppliedFile> files = {
+      {root + "a/b.pas", TFileKind::Unit, ContentHash("x"), false},
+      {"/elsewhere/odd\nname\\.dfm", TFileKind::Form, ContentHash("y"), false},
+      {root + "done.cfg", TFileKind::CompilerOptions, ContentHash("z"), true},  // not kept
+  };
+  std::string err;
+  ASSERT_TRUE(SaveJournal(root, files, err)) << err;
+  std::vector<TAppliedFile> back;
+  ASSERT_TRUE(LoadJournal(root, back, err)) << err;
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].path, files[0].path);
+  EXPECT_EQ(back[1].path, files[1].path);
+  EXPECT_EQ(back[1].kind, TFileKind::Form);
+  EXPECT_EQ(back[1].writtenHash, files[1].writtenHash);
+  EXPECT_EQ(Read(JournalPath(root)).find(root), std::string::npos);  // kept relative to the root
+  ASSERT_TRUE(WriteFileAtomic(JournalPath(root), "# header\n4 0123 a.pas\n"));
+  EXPECT_FALSE(LoadJournal(root, back, err));
+  EXPECT_EQ(err, JournalPath(root) + ": line 2 is not a journal entry");
+  files[0].done = files[1].done = true;
+  ASSERT_TRUE(SaveJournal(root, files, err));
+  EXPECT_FALSE(FileExists(JournalPath(root)));
+}
+
+TEST(Settings, ReadAndWrittenInTheMainPaneSection) {
+  TScratch scratch("settings");
+  const std::string ini = scratch.Dir() + "renovator.ini";
+  // A missing file or key reads as empty and unchecked; only "1" checks.
+  TRenovatorSettings none = TRenovatorSettings::Load(ini);
+  EXPECT_EQ(none.rootFolder, "");
+  EXPECT_FALSE(none.subdirs || none.loadPluginMustBeReviewed);
+  ASSERT_TRUE(WriteFileAtomic(ini, "; mine\r\n[mainpane]\r\nrootfolder = %RootPath%\\Dpr\\\r\nSubdirs=yes\r\n"
+                                   "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n"));
+  TRenovatorSettings s = TRenovatorSettings::Load(ini);
+  EXPECT_EQ(s.rootFolder, "%RootPath%\\Dpr\\");
+  EXPECT_FALSE(s.subdirs);
+  EXPECT_TRUE(s.loadPluginMustBeReviewed);
+  s.subdirs = true;
+  s.rootFolder = "/projects/";
+  s.Save(ini);
+  EXPECT_EQ(Read(ini), "; mine\r\n[mainpane]\r\nRootFolder=/projects/\r\nSubdirs=1\r\n"
+                       "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n");
+}
