@@ -1,0 +1,173 @@
+#include "KstW_Controls.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+#include "KstQtText.h"
+#include "KstStrings.h"
+
+namespace kst {
+
+namespace {
+const char* const kAlignProperty = "kstAlign";
+
+// The parents being arranged right now: the arrangement resizes controls, and their
+// resize events must not start it again.
+std::vector<const QWidget*>& Arranging() {
+  static std::vector<const QWidget*> parents;
+  return parents;
+}
+}  // namespace
+
+QColor BgrColor(unsigned bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+unsigned ColorToBgr(const QColor& color) {
+  return static_cast<unsigned>(color.red()) | (static_cast<unsigned>(color.green()) << 8) |
+         (static_cast<unsigned>(color.blue()) << 16);
+}
+
+void SetColor(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, color);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+QColor ColorOf(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
+void SetFontColor(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    pal.setColor(group, QPalette::Text, color);
+    pal.setColor(group, QPalette::WindowText, color);
+  }
+  w->setPalette(pal);
+}
+
+bool VisibleFlag(const QWidget* w) { return w->isWindow() ? w->isVisible() : !w->isHidden(); }
+
+void MakeCaptionless(QWidget* w) {
+  if (w->isWindow()) w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+void SetMemoText(QPlainTextEdit* memo, std::string_view text) {
+  std::string lines = StringReplaceAll(std::string(text), "\r\n", "\n");
+  std::replace(lines.begin(), lines.end(), '\r', '\n');
+  memo->setPlainText(QStr(lines));
+}
+
+std::string MemoText(const QPlainTextEdit* memo) {
+  return StringReplaceAll(StdStr(memo->toPlainText()), "\n", "\r\n");
+}
+
+void SetAlign(QWidget* w, TAlign align) {
+  w->setProperty(kAlignProperty, static_cast<int>(align));
+  if (!w->findChild<TAlignHook*>(QString(), Qt::FindDirectChildrenOnly)) new TAlignHook(w);
+  if (QWidget* parent = w->parentWidget(); parent && !w->isWindow()) Realign(parent);
+}
+
+TAlign AlignOf(const QWidget* w) {
+  const QVariant v = w->property(kAlignProperty);
+  return v.isValid() ? static_cast<TAlign>(v.toInt()) : alNone;
+}
+
+void Realign(QWidget* parent) {
+  if (!parent) return;
+  auto& arranging = Arranging();
+  if (std::find(arranging.begin(), arranging.end(), parent) != arranging.end()) return;
+  arranging.push_back(parent);
+  struct Done {
+    std::vector<const QWidget*>& list;
+    ~Done() { list.pop_back(); }
+  } done{arranging};
+
+  std::vector<QWidget*> sides[alClient + 1];
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || !VisibleFlag(w)) continue;
+    const TAlign a = AlignOf(w);
+    if (a != alNone) sides[a].push_back(w);
+  }
+  // Nearer to its side first; controls at the same distance keep their order.
+  std::stable_sort(sides[alTop].begin(), sides[alTop].end(),
+                   [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  std::stable_sort(sides[alBottom].begin(), sides[alBottom].end(),
+                   [](QWidget* a, QWidget* b) { return a->y() + a->height() > b->y() + b->height(); });
+  std::stable_sort(sides[alLeft].begin(), sides[alLeft].end(),
+                   [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  std::stable_sort(sides[alRight].begin(), sides[alRight].end(),
+                   [](QWidget* a, QWidget* b) { return a->x() + a->width() > b->x() + b->width(); });
+
+  const QRect area = parent->contentsRect();
+  int left = area.x(), top = area.y();
+  int right = area.x() + area.width(), bottom = area.y() + area.height();
+  auto width = [&] { return std::max(0, right - left); };
+  auto height = [&] { return std::max(0, bottom - top); };
+  for (QWidget* w : sides[alTop]) {
+    const int h = w->height();
+    w->setGeometry(left, top, width(), h);
+    top += h;
+  }
+  for (QWidget* w : sides[alBottom]) {
+    const int h = w->height();
+    w->setGeometry(left, bottom - h, width(), h);
+    bottom -= h;
+  }
+  for (QWidget* w : sides[alLeft]) {
+    const int wd = w->width();
+    w->setGeometry(left, top, wd, height());
+    left += wd;
+  }
+  for (QWidget* w : sides[alRight]) {
+    const int wd = w->width();
+    w->setGeometry(right - wd, top, wd, height());
+    right -= wd;
+  }
+  for (QWidget* w : sides[alClient]) w->setGeometry(left, top, width(), height());
+}
+
+TAlignHook::TAlignHook(QWidget* control) : QObject(control), control_(control) {
+  setObjectName("kstAlignHook");
+  control_->installEventFilter(this);
+  WatchParent();
+}
+
+TAlignHook::~TAlignHook() {
+  if (parent_) parent_->removeEventFilter(this);
+}
+
+void TAlignHook::WatchParent() {
+  QWidget* now = control_->isWindow() ? nullptr : control_->parentWidget();
+  if (parent_ == now) return;
+  if (parent_) parent_->removeEventFilter(this);
+  parent_ = now;
+  if (parent_) parent_->installEventFilter(this);
+}
+
+bool TAlignHook::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (watched == control_) {
+    if (t == QEvent::ParentChange) {
+      QWidget* old = parent_;
+      WatchParent();
+      if (old) Realign(old);
+      Realign(parent_);
+    } else if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize) {
+      // Hide also arrives when the whole window is hidden; arranging then does no harm.
+      Realign(parent_);
+    }
+  } else if (watched == parent_ && (t == QEvent::Resize || t == QEvent::Show)) {
+    Realign(parent_);
+  }
+  return false;
+}
+
+}  // namespace kst
