@@ -104,18 +104,25 @@ QPixmap DefaultToolIcon(int size) {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 32.0, size / 32.0);
-  // A puzzle piece: a tool that plugs into the desktop.
-  QPainterPath piece;
-  piece.addRoundedRect(QRectF(5, 9, 20, 19), 3, 3);
-  piece.addEllipse(QRectF(11, 3, 8, 8));
-  piece.addEllipse(QRectF(21, 14, 8, 8));
-  piece.setFillRule(Qt::WindingFill);
-  QLinearGradient g(0, 0, 0, 32);
-  g.setColorAt(0, QColor(250, 236, 170));
-  g.setColorAt(1, QColor(214, 170, 80));
+  // A jigsaw piece, a part that fits into something bigger: knobs on the top and the
+  // right, notches on the left and the bottom.
+  QPainterPath body;
+  body.addRoundedRect(QRectF(6, 8, 19, 19), 2.5, 2.5);
+  QPainterPath knobs;
+  knobs.addEllipse(QPointF(15.5, 6.5), 3.6, 3.6);
+  knobs.addEllipse(QPointF(26.5, 17.5), 3.6, 3.6);
+  QPainterPath notches;
+  notches.addEllipse(QPointF(6, 17.5), 3.2, 3.2);
+  notches.addEllipse(QPointF(15.5, 27), 3.2, 3.2);
+  const QPainterPath piece = body.united(knobs).subtracted(notches);
+  QLinearGradient g(0, 2, 0, 30);
+  g.setColorAt(0, QColor(255, 236, 150));
+  g.setColorAt(1, QColor(222, 150, 48));
   p.setBrush(g);
-  p.setPen(QPen(QColor(90, 60, 30), 1.2));
-  p.drawPath(piece.simplified());
+  p.setPen(QPen(QColor(110, 64, 20), 1.3));
+  p.drawPath(piece);
+  p.setPen(QPen(QColor(255, 255, 255, 150), 1.0));
+  p.drawLine(QPointF(8.5, 10.5), QPointF(12, 10.5));
   return pm;
 }
 

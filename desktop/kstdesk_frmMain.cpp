@@ -190,9 +190,10 @@ class TCursorScope {
 
 // ---- small controls ---------------------------------------------------------------------
 
-TDeskPanel::TDeskPanel(const char* name, QWidget* parent) : QFrame(parent), color_(kPaneColor) {
+TDeskPanel::TDeskPanel(const char* name, QWidget* parent) : QFrame(parent) {
   setObjectName(QString::fromLatin1(name));
   setFrameShape(QFrame::NoFrame);
+  SetColor(kPaneColor);
 }
 
 void TDeskPanel::SetCaption(const QString& caption) {
@@ -200,15 +201,21 @@ void TDeskPanel::SetCaption(const QString& caption) {
   update();
 }
 
+// The colour is the palette's window colour, where a docked tool reads it to match it.
 void TDeskPanel::SetColor(const QColor& color) {
-  color_ = color;
+  QPalette p = palette();
+  p.setColor(QPalette::Window, color);
+  setPalette(p);
   update();
 }
 
+QColor TDeskPanel::Color() const { return palette().color(QPalette::Window); }
+
 void TDeskPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), color_);
-  p.setPen(color_.darker(135));
+  const QColor color = Color();
+  p.fillRect(rect(), color);
+  p.setPen(color.darker(135));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   if (!caption_.isEmpty()) {
     p.setPen(QColor(96, 80, 110));

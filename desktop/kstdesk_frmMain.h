@@ -72,7 +72,7 @@ class TDeskPanel : public QFrame {
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
   void SetColor(const QColor& color);
-  QColor Color() const { return color_; }
+  QColor Color() const;
 
  signals:
   void Entered();  // the panel received the focus
@@ -83,7 +83,6 @@ class TDeskPanel : public QFrame {
 
  private:
   QString caption_;
-  QColor color_;
 };
 
 // A rounded frame drawn around the side and status panes.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KstEngine.h"
 #include "KstQtText.h"
@@ -27,12 +28,13 @@ void Usage(FILE* out) {
       "stand-in's \"Root Path\", else the folder above the program's bin/ folder.\n"
       "\n"
       "  --start TOOL            after start-up, start the tool whose caption or file name\n"
-      "                          is TOOL (ignoring case), as a click on its button does\n"
+      "                          is TOOL (ignoring case), as a click on its button does;\n"
+      "                          repeat it to start several tools in that order\n"
       "  --close-after SECONDS   close the window that many seconds after start-up (and\n"
       "                          after --start), through the normal closing path\n"
       "  -h, --help              show this text\n"
       "\n"
-      "Exit status: 0 on a normal close; 1 when the tool named by --start could not be\n"
+      "Exit status: 0 on a normal close; 1 when a tool named by --start could not be\n"
       "started; 2 on a command-line error.\n",
       out);
 }
@@ -40,7 +42,7 @@ void Usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string start;
+  std::vector<std::string> starts;
   double closeAfter = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
       Usage(stdout);
       return 0;
     } else if (a == "--start" && i + 1 < argc) {
-      start = argv[++i];
+      starts.push_back(argv[++i]);
     } else if (a == "--close-after" && i + 1 < argc) {
       char* end = nullptr;
       closeAfter = std::strtod(argv[++i], &end);
@@ -74,17 +76,17 @@ int main(int argc, char** argv) {
   auto* frmMain = new TfrmMain(TDesktopKind::Program);
   QObject::connect(frmMain, &TfrmMain::StartupDone, frmMain, [&] {
     QTimer::singleShot(0, frmMain, [&] {
-      if (!start.empty()) {
+      for (const std::string& start : starts) {
         TMyOutlookButton* btn = frmMain->FindToolButton(start);
         if (!btn) {
           std::fprintf(stderr, "ooHarborApp: no tool '%s' on the bar\n", start.c_str());
           status = 1;
-        } else {
-          frmMain->btn_OnClick(btn);
-          if (!btn->Plugin) {
-            std::fprintf(stderr, "ooHarborApp: the tool '%s' could not be started\n", start.c_str());
-            status = 1;
-          }
+          continue;
+        }
+        frmMain->btn_OnClick(btn);
+        if (!btn->Plugin) {
+          std::fprintf(stderr, "ooHarborApp: the tool '%s' could not be started\n", start.c_str());
+          status = 1;
         }
       }
       if (closeAfter >= 0)

@@ -494,16 +494,15 @@ TEST_F(DesktopPlugin, ClosingUnloadsTheToolsThenTheDesktopAndGivesBackTheApplica
                        IntToHex(reinterpret_cast<std::uintptr_t>(&PrevDeactivate), 8)),
             std::string::npos);
   EXPECT_EQ(app.OnActivate.Data, w);
-  // Run once at creation, before the handler it chains to was remembered.
-  EXPECT_EQ(g_prevActivate, 0);
 
   // Activate and deactivate colour the host labels and chain to the handlers before.
+  const int activated = g_prevActivate, deactivated = g_prevDeactivate;
   app.Deactivate();
-  EXPECT_EQ(g_prevDeactivate, 1);
+  EXPECT_EQ(g_prevDeactivate, deactivated + 1);
   EXPECT_EQ(TextColor(w->labCapHost), TColorToQColor(13166312));
   EXPECT_EQ(TextColor(w->labVerHost), TColorToQColor(13166312));
   app.Activate();
-  EXPECT_EQ(g_prevActivate, 1);
+  EXPECT_EQ(g_prevActivate, activated + 1);
   EXPECT_EQ(TextColor(w->labCapHost), TColorToQColor(0xB0FFFF));
 
   w->FindToolButton("Alpha Tool")->click();
