@@ -388,6 +388,7 @@ void TfrmMain::BuildControls() {
   labVerHost = MakeLabel("labVerHost", this, verFont, active);
   for (QLabel* l : {labCapHostBack, labCapHost}) l->setText(QStringLiteral(" Kestrel Desktop "));
   labVerHost->setText(QStringLiteral(" vX.X "));
+  PlaceHostLabels();
 
   imgMinimize = new TDeskImage("imgMinimize", this);
   imgMaxRest = new TDeskImage("imgMaxRest", this);
@@ -613,6 +614,13 @@ void TfrmMain::PlaceAnchored() {
     Open_Pane(2);
   else
     Close_Pane(2);
+}
+
+void TfrmMain::PlaceHostLabels() {
+  for (QLabel* l : {labCapHost, labCapHostBack, labVerHost}) l->adjustSize();
+  labCapHost->move(48, 8);
+  labCapHostBack->move(50, 10);  // the shadow, down and to the right
+  labVerHost->move(Right(labCapHost) - 4, 10);
 }
 
 void TfrmMain::Recalc_Panes_Dimensions() {
@@ -862,10 +870,7 @@ void TfrmMain::panTask_OnEnter() {
     } else {
       labVerHost->setText(QStr(" v" + (plugin_ ? plugin_->Version : std::string()) + " "));
     }
-    for (QLabel* l : {labCapHost, labCapHostBack, labVerHost}) l->adjustSize();
-    labCapHost->move(48, 8);
-    labCapHostBack->move(50, 10);
-    labVerHost->move(Right(labCapHost) - 4, 10);
+    PlaceHostLabels();
     Step = 30;
     FileInfo.PathToPEInfoLib = ExpandIEVPath("%PluginsDxPath%");
     Step = 40;
@@ -1379,7 +1384,11 @@ bool TfrmMain::OnFormCloseQuery() {
       ReleaseTools(true);
       Step = 70;
       // The engine finalises the desktop plugin once this call has returned, which closes
-      // the window through the branch above. A window without its plugin closes at once.
+      // the window through the branch above. The flag is given back first: giving it back
+      // lets pending messages run, and the finalisation must not run among them while
+      // this window is still inside its own handler. A window without its plugin closes
+      // at once.
+      SetIdle();
       if (plugin_) {
         plugin_->UnloadMe();
       } else {
@@ -1387,7 +1396,6 @@ bool TfrmMain::OnFormCloseQuery() {
         if (!freed_) FreeDesktop();
         RestoreAppHandlers();
       }
-      SetIdle();
     }
   });
   return CanClose;

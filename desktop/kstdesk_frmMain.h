@@ -268,6 +268,7 @@ class TfrmMain : public QWidget {
   void SetBusyFlag();
   void BuildControls();
   void PlaceAnchored();
+  void PlaceHostLabels();
   void ShowModuleArea(int pane, TMyOutlookButton* button);
   void ClearModuleArea(int pane);
   void ReleaseTools(bool withTask);

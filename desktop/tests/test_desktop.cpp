@@ -118,6 +118,7 @@ TEST_F(DesktopPlugin, StartUpListsUsualModulesByGroupAndWritesWhyOthersWereRefus
       "%RootDxPath%/NoForms.kst=\r\n"
       "%RootDxPath%/NoVersion.kst=\r\n"
       "%RootDxPath%/kstdeskExtra.kst=\r\n"
+      "%RootDxPath%/ToolB.kst=again\r\n"
       "=no key\r\n\r\n"
       "[UsualModules.Bad]\r\nstale=old reason\r\n\r\n"
       "[ScannedModules]\r\nx=y\r\n\r\n"
@@ -136,7 +137,7 @@ TEST_F(DesktopPlugin, StartUpListsUsualModulesByGroupAndWritesWhyOthersWereRefus
   EXPECT_EQ(ButtonCaptions(w->OutlookBar->Header(3)), (QStringList{"Status Tool"}));
 
   const std::vector<std::string> bad = Section(Ini(), "UsualModules.Bad");
-  ASSERT_EQ(bad.size(), 7u) << TIniFile(Ini()).Text();
+  ASSERT_EQ(bad.size(), 8u) << TIniFile(Ini()).Text();
   EXPECT_EQ(bad[0], "%RootDxPath%/TOOLA.KST=Already pre-loaded.");
   EXPECT_EQ(bad[1].rfind("%RootDxPath%/Missing.kst=Failed getting info via PEInfoLib: ", 0), 0u) << bad[1];
   EXPECT_NE(bad[1].find("Missing.kst"), std::string::npos);
@@ -145,6 +146,7 @@ TEST_F(DesktopPlugin, StartUpListsUsualModulesByGroupAndWritesWhyOthersWereRefus
   EXPECT_EQ(bad[4], "%RootDxPath%/NoForms.kst=Failed validating info obtained via PEInfoLib.");
   EXPECT_EQ(bad[5], "%RootDxPath%/NoVersion.kst=Failed validating info obtained via PEInfoLib.");
   EXPECT_EQ(bad[6], "%RootDxPath%/kstdeskExtra.kst=Plugin filename begins with 'kstdesk'.");
+  EXPECT_EQ(bad[7], "%RootDxPath%/ToolB.kst=Already pre-loaded.");
   EXPECT_FALSE(HasSection(Ini(), "ScannedModules"));
   EXPECT_FALSE(HasSection(Ini(), "ScannedModules.Bad"));
 
