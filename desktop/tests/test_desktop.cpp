@@ -645,6 +645,9 @@ TEST_F(DesktopProgram, OwnManagerOwnTitleAndTheProgramFolderScanned) {
   EXPECT_EQ(win->Manager->PluginCount(), 0);
   EXPECT_EQ(win->OutlookBar, nullptr);
   EXPECT_NE(LogText(win->Manager->Log).find("finalized Side Tool"), std::string::npos);
+  // Nothing more can be put on a bar that is gone.
+  EXPECT_EQ(win->Preload_Module(root / "Dx/ToolA.kst").Message,
+            "Failed to find/create Outlook's 'Project Tools' header.");
   w.reset();
   EXPECT_NE(AppEvents().OnActivate.Data, static_cast<void*>(win));
 }
