@@ -51,6 +51,36 @@ bool KstGuard(const TvltKstBase* via, std::string_view unit, std::string_view me
   }
 }
 
+// The text of the guard's log line: "KST EXCEPTION at " + label + ": " + message.
+std::string KstExceptionText(std::string_view label, std::string_view message);
+// Updates the result as the guard does after an exception.
+void KstGuardFailResult(std::string_view message, TKstMethodResult* result);
+
+// The guard for code that logs through a channel of its own rather than a module's or a
+// manager's log (a library driven by a command line as well as by a plugin): sink receives
+// the log line, to be logged with kind 4.
+template <class Sink, class Body>
+bool KstGuardTo(Sink&& sink, std::string_view unit, std::string_view method,
+                TKstMethodResult* result, Body&& body) {
+  static_assert(std::is_invocable_v<Body&, TKstStep&>, "the body takes the step number: (TKstStep&)");
+  TKstStep step = 0;
+  try {
+    body(step);
+    return true;
+  } catch (...) {
+    const std::string message = KstCurrentExceptionMessage();
+    std::string label;
+    label.append(unit).append(".").append(method).append(".").append(std::to_string(step));
+    try {
+      sink(KstExceptionText(label, message));
+    } catch (...) {
+      // nothing may leave the guard
+    }
+    KstGuardFailResult(message, result);
+    return false;
+  }
+}
+
 // The guard for operations that log without a step number: "KST EXCEPTION at " + label +
 // ": " + message.
 template <class Body>

@@ -124,10 +124,22 @@ std::string KstCurrentExceptionMessage() {
   }
 }
 
-void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_view message,
-                    TKstMethodResult* result) {
+std::string KstExceptionText(std::string_view label, std::string_view message) {
   std::string text = "KST EXCEPTION at ";
   text.append(label).append(": ").append(message);
+  return text;
+}
+
+void KstGuardFailResult(std::string_view message, TKstMethodResult* result) {
+  if (result) {
+    result->Message.append(": ").append(message);
+    result->Success = false;
+  }
+}
+
+void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_view message,
+                    TKstMethodResult* result) {
+  const std::string text = KstExceptionText(label, message);
   try {
     if (via)
       via->LogIt(text, lkException);
@@ -136,10 +148,7 @@ void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_
   } catch (...) {
     // nothing may leave the guard
   }
-  if (result) {
-    result->Message.append(": ").append(message);
-    result->Success = false;
-  }
+  KstGuardFailResult(message, result);
 }
 
 }  // namespace kst

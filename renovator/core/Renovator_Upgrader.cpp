@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "KstFiles.h"
+#include "KstGuard.h"
 #include "KstForms.h"
 #include "KstStrings.h"
 
@@ -91,20 +92,7 @@ TRenovator::TRenovator(IRenovatorView& view, IRenovatorLog& log) : view_(view), 
 
 template <class Fn>
 bool TRenovator::Guarded(const char* method, Fn&& fn) {
-  TGuardStep step;
-  try {
-    fn(step);
-    return true;
-  } catch (const std::exception& e) {
-    log_.LogIt(std::string("KST EXCEPTION at ") + kUnit + "." + method + "." + std::to_string(step.value) + ": " +
-                   e.what(),
-               4);
-  } catch (...) {
-    log_.LogIt(std::string("KST EXCEPTION at ") + kUnit + "." + method + "." + std::to_string(step.value) +
-                   ": unknown exception",
-               4);
-  }
-  return false;
+  return KstGuardTo([this](const std::string& line) { log_.LogIt(line, 4); }, kUnit, method, nullptr, fn);
 }
 
 std::string TRenovator::FormatThousands(long long n) {
@@ -403,8 +391,8 @@ TUpgradeFile& TRenovator::AddFile(TUpgradeProject& project, const std::string& p
 
 void TRenovator::Read_Project(const std::string& folder, const std::string& fileName) {
   auto project = std::make_unique<TUpgradeProject>();
-  const bool ok = Guarded("Read_Project", [&](TGuardStep& step) {
-    step.value = 10;
+  const bool ok = Guarded("Read_Project", [&](TKstStep& step) {
+    step = 10;
     const std::string path = folder + fileName;
     const std::vector<std::string> dependants = Get_Dependants(path);
     if (dependants.empty()) {
@@ -414,7 +402,7 @@ void TRenovator::Read_Project(const std::string& folder, const std::string& file
     project->path = path;
     project->name = fileName;
     project->folder = folder;
-    step.value = 20;
+    step = 20;
     for (const auto& dep : dependants) {
       if (!EndsText(".pas", dep) || !FileExists(dep)) continue;
       TUpgradeFile& unit = AddFile(*project, dep, TFileKind::Unit);
@@ -424,13 +412,13 @@ void TRenovator::Read_Project(const std::string& folder, const std::string& file
       project->units.emplace_back(&unit, form);
       if (form) Read_DFM(*form);
     }
-    step.value = 30;
+    step = 30;
     if (const std::string cfg = ExistingFile(ChangeFileExt(path, ".cfg")); !cfg.empty())
       AddFile(*project, cfg, TFileKind::CompilerOptions);
     if (const std::string dof = ExistingFile(ChangeFileExt(path, ".dof")); !dof.empty())
       AddFile(*project, dof, TFileKind::ProjectOptions);
     AddFile(*project, path, TFileKind::Project);
-    step.value = 40;
+    step = 40;
     bool qualifies = false;
     for (const auto& f : project->files)
       if (f->kind == TFileKind::Form &&
@@ -440,7 +428,7 @@ void TRenovator::Read_Project(const std::string& folder, const std::string& file
       project.reset();
       return;
     }
-    step.value = 50;
+    step = 50;
     for (std::size_t i = project->files.size(); i-- > 0;) {
       TUpgradeFile& f = *project->files[i];
       if (f.engineVersion == 0) f.engineVersion = project->engineVersion;
@@ -450,11 +438,11 @@ void TRenovator::Read_Project(const std::string& folder, const std::string& file
               : f.kind == TFileKind::ProjectOptions  ? "Process_DOF"
               : f.kind == TFileKind::Unit            ? "Process_PAS"
                                                      : "Process_DFM",
-              [&](TGuardStep& ruleStep) {
+              [&](TKstStep& ruleStep) {
                 struct Tracker {  // keeps the rule set's step for the log
                   TUpgradeRules& r;
-                  TGuardStep& s;
-                  ~Tracker() { s.value = r.step; }
+                  TKstStep& s;
+                  ~Tracker() { s = static_cast<TKstStep>(r.step); }
                 } tracker{rules_, ruleStep};
                 rules_.Process(f);
               });
@@ -543,19 +531,19 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
   }
   const std::string root = IncludeTrailingPathDelimiter(rootFolder);
   int found = 0;
-  const bool ok = Guarded("btnScan_OnClick", [&](TGuardStep& step) {
-    step.value = 10;
+  const bool ok = Guarded("btnScan_OnClick", [&](TKstStep& step) {
+    step = 10;
     CleanUp_Controls();
     CleanUp_Memory();
     options_ = options;
     refreshInterval_ = 11;
     abort_ = false;
-    step.value = 20;
+    step = 20;
     rules_.packages = packages;
     rules_.reviewWarning = ReviewWarning(version);
     rules_.loadPluginMustBeReviewed = options.loadPluginMustBeReviewed;
     const std::string sub = options.subdirs ? " and subfolders" : "";
-    step.value = 30;
+    step = 30;
     view_.AddLine("");
     view_.ShowDoing("Preparing");
     AddReport("Preparing to scan folder '" + root + "'" + sub + ".");
@@ -567,7 +555,7 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
     view_.SetProgressMax(total);
     view_.ShowMsg("");
     RefreshCounters();
-    step.value = 40;
+    step = 40;
     view_.ShowDoing("Scanning");
     AddReport("Scanning " + FormatCount(total) + " files under folder '" + root + "'" + sub + ".");
     started = std::chrono::steady_clock::now();
@@ -575,7 +563,7 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
     visited_.clear();
     ScanIt(root, counter, false);
     view_.ProcessMessages();
-    step.value = 50;
+    step = 50;
     if (abort_) return;
     AddReport("Scan complete (" + Elapsed(started) + ").");
     RefreshCounters();
@@ -585,7 +573,7 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
     else
       AddReport("No file requires any upgrade - task finished.");
     Report_Stats(rowFound);
-    step.value = 60;
+    step = 60;
     if (!projects_.empty() && found >= 1) ProjectReport();
   });
   // Files found before an abort can still be applied: their records are complete.
@@ -658,8 +646,8 @@ bool TRenovator::Apply() {
   if (!canApply_) return false;
   if (!BeginTask(TRenovatorTask::Apply, false)) return false;
   bool allWritten = true;
-  const bool ok = Guarded("btnApply_OnClick", [&](TGuardStep& step) {
-    step.value = 10;
+  const bool ok = Guarded("btnApply_OnClick", [&](TKstStep& step) {
+    step = 10;
     const auto started = std::chrono::steady_clock::now();
     view_.ShowDoing("Applying");
     const int found = FoundFiles();
@@ -668,7 +656,7 @@ bool TRenovator::Apply() {
       counters_[c][rowApplied] = 0;
       view_.ShowCounterLabel(c, rowApplied, "-");
     }
-    step.value = 20;
+    step = 20;
     int records = 0;
     for (const auto& p : projects_) records += 1 + static_cast<int>(p->files.size());
     view_.SetProgressMax(records);
@@ -688,7 +676,7 @@ bool TRenovator::Apply() {
         if (!ApplyFile(*f, done)) allWritten = false;
       }
     }
-    step.value = 30;
+    step = 30;
     canRevert_ = canCleanUp_ = true;
     if (abort_) AddReport("Appliance aborted by user.");
     AddReport("Appliance complete (" + Elapsed(started) + ").");
@@ -706,12 +694,12 @@ bool TRenovator::Apply() {
 
 bool TRenovator::RevertFiles(std::vector<TAppliedFile>& files, int found) {
   if (!BeginTask(TRenovatorTask::Revert, false)) return false;
-  const bool ok = Guarded("btnRevert_OnClick", [&](TGuardStep& step) {
-    step.value = 10;
+  const bool ok = Guarded("btnRevert_OnClick", [&](TKstStep& step) {
+    step = 10;
     const auto started = std::chrono::steady_clock::now();
     view_.ShowDoing("Reverting");
     AddReport("Reverting changes applied to " + FormatCount(found) + ".");
-    step.value = 20;
+    step = 20;
     for (auto& f : files) {
       if (f.done) continue;
       const std::string backup = f.path + "_";
@@ -742,7 +730,7 @@ bool TRenovator::RevertFiles(std::vector<TAppliedFile>& files, int found) {
       }
       f.done = true;
     }
-    step.value = 30;
+    step = 30;
     canApply_ = true;
     canRevert_ = canCleanUp_ = false;
     AddReport("Reversion complete (" + Elapsed(started) + ").");
@@ -755,12 +743,12 @@ bool TRenovator::RevertFiles(std::vector<TAppliedFile>& files, int found) {
 
 bool TRenovator::CleanUpFiles(std::vector<TAppliedFile>& files, int found) {
   if (!BeginTask(TRenovatorTask::CleanUp, false)) return false;
-  const bool ok = Guarded("btnCleanUp_OnClick", [&](TGuardStep& step) {
-    step.value = 10;
+  const bool ok = Guarded("btnCleanUp_OnClick", [&](TKstStep& step) {
+    step = 10;
     const auto started = std::chrono::steady_clock::now();
     view_.ShowDoing("Cleaning up");
     AddReport("Cleaning up " + FormatCount(found) + " backup files.");
-    step.value = 20;
+    step = 20;
     for (auto& f : files) {
       if (f.done) continue;
       const std::string backup = f.path + "_";
@@ -779,7 +767,7 @@ bool TRenovator::CleanUpFiles(std::vector<TAppliedFile>& files, int found) {
       }
       f.done = true;
     }
-    step.value = 30;
+    step = 30;
     canRevert_ = canCleanUp_ = false;
     AddReport("Clean up complete (" + Elapsed(started) + ").");
   });

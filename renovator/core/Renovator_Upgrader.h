@@ -144,9 +144,6 @@ class TRenovator {
   void Report_Stats(int lastRow);
 
  private:
-  struct TGuardStep {
-    std::uint16_t value = 0;
-  };
   // Runs fn in the exception guard: an exception is logged with the method and step and
   // the method returns false.
   template <class Fn>
