@@ -503,6 +503,7 @@ TEST_F(KstWDocked, TheFirstDockShowsTheHeaderStripAboveTheMainPaneAndTheNavigato
   // The navigator's first show is the Home step with its welcome.
   EXPECT_EQ(StepCaption(), "Home");
   EXPECT_EQ(Advice(), kWelcome);
+  EXPECT_EQ(In(mainPane, "mmoAdvice")->palette().color(QPalette::Text), QColor(0x4A, 0x2C, 0x67));
   for (const char* name : {"btnHome", "btnBack", "btnNext"}) EXPECT_FALSE(Button(steps, name)->isEnabled()) << name;
   EXPECT_FALSE(Button(templates, "btnT2Page")->isEnabled());
   EXPECT_FALSE(Button(templates, "btnM2Page")->isEnabled());
