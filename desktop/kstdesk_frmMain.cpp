@@ -26,11 +26,6 @@ namespace kst {
 
 // ---- colours, fonts and the fixed layout ------------------------------------------------
 
-QColor TColorToQColor(unsigned bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-
 namespace {
 
 constexpr unsigned clActiveCaption = 0xB0FFFF;

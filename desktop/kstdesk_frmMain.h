@@ -32,21 +32,14 @@
 #include "KstAppEvents.h"
 #include "KstEngine.h"
 #include "KstFileInfo.h"
+#include "KstColors.h"
+#include "KstDock.h"
 #include "OutlookBar.h"
 
 namespace kst {
 
 class TIniFile;
 
-// The dock protocol.
-inline constexpr TKstMsgId MSG_DOCK = 0xD001;
-inline constexpr TKstMsgId MSG_UNDOCK = 0xD002;
-using TIsBusyFunc = bool();
-using TTrySetBusyFunc = bool(bool ShowMessageIfBusy, bool Wait);
-using TSetIdleFunc = void();
-
-// A colour written as a Windows colour integer (blue in the high byte, red in the low).
-QColor TColorToQColor(unsigned bgr);
 
 // The window's hit-test answers, with the values of the Windows hit-test codes.
 enum THitTest : int {

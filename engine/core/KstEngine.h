@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KstComponents.h"
+#include "KstDock.h"
 #include "KstGuard.h"
 #include "KstLog.h"
 #include "KstManager.h"

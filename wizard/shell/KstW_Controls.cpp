@@ -24,16 +24,6 @@ std::vector<const QWidget*>& Arranging() {
 }
 }  // namespace
 
-QColor BgrColor(unsigned bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-unsigned ColorToBgr(const QColor& color) {
-  return static_cast<unsigned>(color.red()) | (static_cast<unsigned>(color.green()) << 8) |
-         (static_cast<unsigned>(color.blue()) << 16);
-}
-
 void SetColor(QWidget* w, const QColor& color) {
   QPalette pal = w->palette();
   pal.setColor(QPalette::Window, color);

@@ -4,6 +4,8 @@
 // kept up to date when the parent is resized or a control is shown or hidden.
 #pragma once
 
+#include "KstColors.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -15,10 +17,6 @@ class QPlainTextEdit;
 class QWidget;
 
 namespace kst {
-
-// A Windows colour number is 0x00BBGGRR (14800861 is red DD, green D7, blue E1).
-QColor BgrColor(unsigned bgr);
-unsigned ColorToBgr(const QColor& color);
 
 // The background colour a control paints (Color); SetColor makes it paint it.
 void SetColor(QWidget* w, const QColor& color);

@@ -22,8 +22,8 @@ void TAdviceStrip::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const int m = TMainPane::StripMargin;
   const QRectF box = QRectF(rect()).adjusted(m + 0.5, m + 0.5, -m - 0.5, -m - 0.5);
-  p.setPen(QPen(BgrColor(kStripOutline), 1));
-  p.setBrush(BgrColor(kCream));
+  p.setPen(QPen(TColorToQColor(kStripOutline), 1));
+  p.setBrush(TColorToQColor(kCream));
   p.drawRoundedRect(box, 12, 12);
 }
 
@@ -38,7 +38,7 @@ TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
   setObjectName("MainPane");
   MakeCaptionless(this);
   setWindowTitle("MainPane");
-  SetColor(this, BgrColor(PageColor));
+  SetColor(this, TColorToQColor(PageColor));
   resize(640, 420);
 
   panAdvice = new TAdviceStrip(this);
@@ -58,10 +58,10 @@ TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
   mmoAdvice->setFont(f);
   {
     QPalette pal = mmoAdvice->palette();
-    pal.setColor(QPalette::Base, BgrColor(kCream));
+    pal.setColor(QPalette::Base, TColorToQColor(kCream));
     mmoAdvice->setPalette(pal);
   }
-  SetFontColor(mmoAdvice, BgrColor(0x672C4A));
+  SetFontColor(mmoAdvice, TColorToQColor(0x672C4A));
   SetMemoText(mmoAdvice, "?\r\n?\r\n?\r\n?");
 
   // Four lines of advice fit without scrolling.

@@ -21,14 +21,6 @@ class TMainPane;
 class TfrmSteps;
 class TfrmTemplates;
 
-// The dock protocol. MSG_DOCK carries six entries: [0] the host's main panel, [1] its side
-// panel, [2] its status panel (QWidget* objects), [3] IsBusy, [4] TrySetBusy(ShowMessageIfBusy,
-// Wait), [5] SetIdle (plain functions). MSG_UNDOCK carries none.
-inline constexpr TKstMsgId MSG_DOCK = 0xD001;
-inline constexpr TKstMsgId MSG_UNDOCK = 0xD002;
-using TIsBusy = bool (*)();
-using TTrySetBusy = bool (*)(bool ShowMessageIfBusy, bool Wait);
-using TSetIdle = void (*)();
 
 class TkstKstW : public TvltKst {
   KST_CLASS(TkstKstW)

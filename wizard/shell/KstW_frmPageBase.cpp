@@ -13,7 +13,7 @@ namespace kst {
 TfrmPageBase::TfrmPageBase(QWidget* parent) : QWidget(parent) {
   setObjectName("frmPageBase");
   MakeCaptionless(this);
-  SetColor(this, BgrColor(PageColor));
+  SetColor(this, TColorToQColor(PageColor));
   QFont f = font();
   f.setFamily("Tahoma");
   setFont(f);

@@ -154,7 +154,7 @@ void TfrmSteps::Advice(std::string_view Text, int Kind) {
     if (!MainPane) throw std::runtime_error("the main pane does not exist");
     SetMemoText(MainPane->mmoAdvice, Text);
     Step = 20;
-    SetFontColor(MainPane->mmoAdvice, BgrColor(AdviceColors.at(static_cast<std::size_t>(Kind))));
+    SetFontColor(MainPane->mmoAdvice, TColorToQColor(AdviceColors.at(static_cast<std::size_t>(Kind))));
   });
 }
 

@@ -60,8 +60,6 @@ std::string Variant(int maxInstances) {
          "/KstW.kst";
 }
 
-constexpr TKstMsgId MSG_DOCK = 0xD001;
-constexpr TKstMsgId MSG_UNDOCK = 0xD002;
 const char* const kRefusal = "Plugin has mistakenly been compiled as multi-instance.";
 const char* const kWelcome =
     "Welcome to the Kestrel Wizard (KstW).\n\nYou must open the Templates tree and chose one.\n"
