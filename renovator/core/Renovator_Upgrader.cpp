@@ -677,6 +677,9 @@ bool TRenovator::Apply() {
       }
     }
     step = 30;
+    // The grid shows a counter only at every 11th step while it runs; the Applied row is
+    // written whole once the files are done, as the scan does for its rows.
+    RefreshCounters();
     canRevert_ = canCleanUp_ = true;
     if (abort_) AddReport("Appliance aborted by user.");
     AddReport("Appliance complete (" + Elapsed(started) + ").");

@@ -153,6 +153,10 @@ TEST(Upgrader, ApplyRevertAndCleanUpKeepEveryOriginal) {
   EXPECT_TRUE(HasLine(t.view.lines, "Applying changes to 12 files."));
   EXPECT_TRUE(HasLine(t.view.lines, "Appliance complete (00:00:00)."));
   EXPECT_TRUE(HasLine(t.view.lines, "  Applied        0      11       2       2       2       3       2"));
+  // The grid shows the Applied row too, not only its counters that reached a multiple of 11.
+  EXPECT_EQ((t.view.labels[{TRenovator::colFiles, TRenovator::rowApplied}]), "11");
+  EXPECT_EQ((t.view.labels[{TRenovator::colPAS, TRenovator::rowApplied}]), "3");
+  EXPECT_EQ((t.view.labels[{TRenovator::colFolders, TRenovator::rowApplied}]), "-");
   EXPECT_TRUE(HasLine(t.view.lines, "Skipped " + root + "Shared/Common.pas: already upgraded with another project."));
   EXPECT_TRUE(t.r.CanRevert() && t.r.CanCleanUp() && !t.r.CanApply());
 
