@@ -276,6 +276,10 @@ std::string TRenovator::LoadFromFileEx(TUpgradeFile& file) {
 
 std::vector<std::string> TRenovator::Get_Dependants(const std::string& projectPath) {
   std::vector<std::string> result;
+  // Only a file is read: opening a pipe or a device that bears a project's name would wait
+  // for ever. A name that leads nowhere is read, and reported as unreadable.
+  struct stat st {};
+  if (::stat(projectPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return result;
   std::string bytes, err;
   if (!ReadFileBytes(projectPath, bytes, &err)) {
     Problem("Cannot read " + err + ".");

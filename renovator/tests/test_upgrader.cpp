@@ -348,6 +348,12 @@ TEST(Upgrader, ScanOptionsAndTheFolderWalk) {
   ASSERT_TRUE(quiet.r.Scan(root, {true, false}));
   EXPECT_FALSE(HasLine(quiet.view.lines, "Code using \"LoadPlugin\" method must be reviewed"));
   EXPECT_TRUE(HasLine(t.view.lines, "Code using \"LoadPlugin\" method must be reviewed"));
+  // A pipe named like a project is counted but never opened: reading it would wait for ever.
+  ASSERT_EQ(::mkfifo((root + "Plugins/Pipe.dpr").c_str(), 0600), 0);
+  TRig piped;
+  ASSERT_TRUE(piped.r.Scan(root, {}));
+  EXPECT_EQ(piped.r.Counter(TRenovator::colDPR, TRenovator::rowScanned), 7);
+  EXPECT_EQ(piped.r.FoundFiles(), t.r.FoundFiles());
 }
 
 TEST(Upgrader, PauseAbortsTheScan) {
