@@ -78,12 +78,19 @@ std::string IRenovatorView::ElapsedText(std::chrono::steady_clock::duration elap
   return std::strftime(buf, sizeof buf, "%X", &tm) ? buf : "";
 }
 
+std::string ReportThousandSeparator(std::string_view sep) {
+  if (sep.size() == 1) return std::string(sep);
+  // U+00A0 no-break space, U+2007 figure space, U+2009 thin space, U+202F narrow no-break
+  // space (French, Russian, Polish … locales), U+2019 apostrophe (Swiss locales).
+  for (std::string_view blank : {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x89", "\xE2\x80\xAF"})
+    if (sep == blank) return " ";
+  if (sep == "\xE2\x80\x99") return "'";
+  return ",";
+}
+
 std::string IRenovatorView::ThousandSeparator() {
   const std::lconv* lc = std::localeconv();
-  // A separator of one byte as the locale gives it; the usual comma otherwise (the C
-  // locale has none, and a multi-byte one would break the report's columns).
-  if (lc && lc->thousands_sep && std::strlen(lc->thousands_sep) == 1) return lc->thousands_sep;
-  return ",";
+  return ReportThousandSeparator(lc && lc->thousands_sep ? lc->thousands_sep : "");
 }
 
 // ---- construction, guard, small operations -------------------------------------------

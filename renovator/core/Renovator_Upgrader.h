@@ -83,6 +83,12 @@ struct TAppliedFile {
 // Fingerprint of a file's content (64-bit FNV-1a, 16 hexadecimal digits).
 std::string ContentHash(std::string_view bytes);
 
+// The thousands separator the report prints for the one a locale gives. The report's
+// columns count bytes, so a separator of several bytes is written as the one-byte sign
+// it stands for: the no-break and thin blanks as a blank, the typographic apostrophe as
+// "'". A locale without one, or with another, gets ",".
+std::string ReportThousandSeparator(std::string_view localeSeparator);
+
 class TRenovator {
  public:
   static constexpr int kColumns = 7, kRows = 3;

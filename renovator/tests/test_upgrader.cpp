@@ -314,6 +314,13 @@ TEST(Upgrader, CountsAndTheFoundLine) {
   EXPECT_EQ(t.r.FormatCount(999), "999");
   EXPECT_EQ(t.r.FormatCount(1234), "1,234");
   EXPECT_EQ(t.r.FormatCount(-1234567), "-1,234,567");
+  // The locale's separator, kept to one byte so that the report's columns hold.
+  struct Sep {
+    const char* locale;
+    const char* report;
+  } seps[] = {{",", ","}, {".", "."}, {"", ","}, {"\xC2\xA0", " "}, {"\xE2\x80\xAF", " "},
+              {"\xE2\x80\x99", "'"}, {"\xE3\x80\x80", ","}};
+  for (const auto& c : seps) EXPECT_EQ(ReportThousandSeparator(c.locale), c.report) << c.locale;
   EXPECT_EQ(t.r.FormatThousands(0), "0");
   EXPECT_EQ(TRenovator::PadLeft("Found", 9), "    Found");
   EXPECT_EQ(TRenovator::PadLeft("12345678", 7), "1234567");
