@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -517,6 +518,46 @@ TEST_F(KstWDocked, TheFirstDockShowsTheHeaderStripAboveTheMainPaneAndTheNavigato
   EXPECT_EQ(mainPane->geometry(), QRect(0, HeaderHeight(), 850, 670 - HeaderHeight()));
   EXPECT_EQ(steps->y() + steps->height(), mainPane->height());
   EXPECT_EQ(In(steps, "btnNext")->x() + In(steps, "btnNext")->width(), 850 - 10);
+}
+
+// A host that narrows the main pane (its side pane opening) wraps the advice into more
+// lines: the strip grows to show all of them instead of hiding them behind a scroll bar,
+// and shrinks back when the pane widens. Only an advice taller than half the pane scrolls.
+TEST_F(KstWDocked, TheAdviceStripFitsTheWrappedAdviceUpToHalfThePane) {
+  ASSERT_EQ(Dock(panelA), smrOk);
+  auto* memo = In<QPlainTextEdit>(mainPane, "mmoAdvice");
+  QWidget* strip = In(mainPane, "panAdvice");
+  QCoreApplication::processEvents();
+  const int fourLines = strip->height();
+  auto settled = [&] {
+    QCoreApplication::processEvents();
+    return memo->verticalScrollBar()->maximum() == 0 && !memo->verticalScrollBar()->isVisible();
+  };
+  EXPECT_TRUE(settled());
+
+  struct TCase {
+    int width;
+    bool taller;  // the welcome wraps into more than four lines
+  };
+  for (const TCase& c : {TCase{448, true}, TCase{300, true}, TCase{670, false}}) {
+    SCOPED_TRACE(c.width);
+    panelA->resize(c.width, 530);
+    EXPECT_TRUE(settled()) << "the advice scrolls";
+    EXPECT_EQ(strip->height() > fourLines, c.taller);
+    EXPECT_EQ(In(mainPane, "panPage")->y(), strip->height());
+  }
+  EXPECT_EQ(strip->height(), fourLines);
+
+  // A long advice takes half the pane and scrolls; the next short one gives the room back.
+  std::string many;
+  for (int i = 1; i <= 40; ++i) many += "line " + std::to_string(i) + "\n";
+  memo->setPlainText(QStr(many));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(strip->height(), mainPane->height() / 2);
+  EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+  memo->setPlainText(QStr(kWelcome));
+  EXPECT_TRUE(settled());
+  EXPECT_EQ(strip->height(), fourLines);
 }
 
 TEST_F(KstWDocked, ASecondDockMovesTheFormsAndOpensTheTreeWhichScansOnlyOnce) {
