@@ -431,6 +431,31 @@ TEST_F(KstW, EveryControlStartsAsTheFormsDescribeIt) {
   EXPECT_NE(In(templates, "bevBottom"), nullptr);
 }
 
+// The catalog's two lists are sorted lists: whatever order their entries come in, they show
+// them as the tool set's lists sort (ignoring case), each entry keeps its object, and the
+// chosen entry stays chosen.
+TEST_F(KstW, TheCatalogsListsKeepTheirEntriesSorted) {
+  const std::vector<std::string> added = {" Tools\\Zeta", " basic\\Simple", " Basic\\Advanced", " 2nd", " tools\\alpha"};
+  const std::vector<std::string> shown = {" 2nd", " Basic\\Advanced", " basic\\Simple", " tools\\alpha", " Tools\\Zeta"};
+  for (const char* name : {"cboTemplate", "cboModels"}) {
+    SCOPED_TRACE(name);
+    auto* list = In<QComboBox>(templates, name);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      list->addItem(QStr(added[i]), static_cast<int>(i));
+      if (i == 0) list->setCurrentIndex(0);
+    }
+    ASSERT_EQ(list->count(), static_cast<int>(shown.size()));
+    for (int i = 0; i < list->count(); ++i) {
+      EXPECT_EQ(StdStr(list->itemText(i)), shown[static_cast<std::size_t>(i)]);
+      const int came = list->itemData(i).toInt();
+      EXPECT_EQ(added[static_cast<std::size_t>(came)], shown[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(StdStr(list->currentText()), " Tools\\Zeta");
+    EXPECT_EQ(list->findText(" 2nd"), 0);
+    list->clear();
+  }
+}
+
 // The form resources that the reader shows are the windows the library builds: every
 // control of a resource exists under its name with its caption, hint, visibility and
 // enabled state.
