@@ -4,6 +4,9 @@
 // and replaced; the busy flag, closing and the window's shape are driven as a user would.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDir>
+
 #include "DeskTestUtil.h"
 #include "KstDialogs.h"
 #include "KstFileInfo.h"
@@ -650,6 +653,70 @@ TEST_F(DesktopProgram, OwnManagerOwnTitleAndTheProgramFolderScanned) {
             "Failed to find/create Outlook's 'Project Tools' header.");
   w.reset();
   EXPECT_NE(AppEvents().OnActivate.Data, static_cast<void*>(win));
+}
+
+// The wizard, the first real tool of the desktop, docked into the host's main pane: the
+// catalog's header strip above the wizard's main pane, both following the pane as the side
+// pane opens; the tree view fills the pane, and the catalog's first scan takes the desktop's
+// busy flag and gives it back.
+TEST_F(DesktopProgram, TheWizardDocksIntoTheMainPaneAndFollowsIt) {
+  root.AddTool("SideTool");
+  TfrmMain* win = Open(Usual({KST_WIZARD, "%RootDxPath%/SideTool.kst"}));
+  TMyOutlookButton* wizard = win->FindToolButton("Kestrel Wizard");
+  TMyOutlookButton* sideTool = win->FindToolButton("Side Tool");
+  ASSERT_TRUE(wizard && sideTool);
+  EXPECT_EQ(StdStr(wizard->Header()->Caption()), "Project Tools");
+  EXPECT_EQ(wizard->PaneIndex, 0);
+  wizard->click();
+  ASSERT_NE(wizard->Plugin, nullptr);
+  EXPECT_EQ(StdStr(win->labCapMainMod->text()), " Kestrel Wizard ");
+  EXPECT_EQ(StdStr(win->labVerMainMod->text()), " v4.0");
+
+  auto form = [win](const char* name) { return win->panMain->findChild<QWidget*>(name); };
+  QWidget* templates = form("frmTemplates");
+  QWidget* mainPane = form("MainPane");
+  ASSERT_TRUE(templates && mainPane);
+  QWidget* bevTop = templates->findChild<QWidget*>("bevTop");
+  const int header = bevTop->y() + bevTop->height() + 1;
+  auto expectHeaderView = [&] {
+    const QSize pane = win->panMain->size();
+    EXPECT_EQ(templates->geometry(), QRect(0, 0, pane.width(), header));
+    EXPECT_EQ(mainPane->geometry(), QRect(0, header, pane.width(), pane.height() - header));
+    EXPECT_TRUE(mainPane->isVisible());
+  };
+  expectHeaderView();
+  const QString dir = QString(KST_BINARY_DIR) + "/screenshots";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(win->grab().save(dir + "/desktop_wizard_header_view.png"));
+
+  // The side pane opens: the main pane narrows and the wizard with it.
+  sideTool->click();
+  ASSERT_TRUE(win->PaneOpen[1]);
+  expectHeaderView();
+  EXPECT_TRUE(win->grab().save(dir + "/desktop_wizard_side_pane.png"));
+
+  // " Tree": the catalog fills the pane, scanned under the desktop's busy flag.
+  const std::size_t busyBefore = LogText(win->Manager->Log).size();
+  auto* tree = templates->findChild<QAbstractButton*>("btnOpenHide");
+  ASSERT_NE(tree, nullptr);
+  tree->click();
+  EXPECT_EQ(templates->geometry(), QRect(QPoint(0, 0), win->panMain->size()));
+  EXPECT_FALSE(mainPane->isVisible());
+  EXPECT_TRUE(templates->findChild<QWidget*>("TreeView")->isVisible());
+  const std::string scan = LogText(win->Manager->Log).substr(busyBefore);
+  EXPECT_LT(scan.find("App working state set to Busy."), scan.find("App working state set to Idle."));
+  EXPECT_FALSE(win->IsBusy());
+  EXPECT_EQ(StdStr(win->labTask->text()), " idle ");
+  EXPECT_TRUE(win->grab().save(dir + "/desktop_wizard_tree_view.png"));
+
+  // Back to the header view; its close icon stops the wizard and empties the pane.
+  tree->click();
+  expectHeaderView();
+  win->imgMod_OnClick(win->icoMainMod);
+  EXPECT_EQ(wizard->Plugin, nullptr);
+  EXPECT_EQ(form("frmTemplates"), nullptr);
+  EXPECT_EQ(form("MainPane"), nullptr);
+  EXPECT_EQ(dialogs.Calls.size(), 0u);
 }
 
 TEST(DesktopModules, TheDesktopPluginAndTheHostProgramCarryTheirValues) {

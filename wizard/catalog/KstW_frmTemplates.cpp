@@ -84,6 +84,7 @@ TfrmTemplates::TfrmTemplates(QWidget* parent) : QWidget(parent) {
     c->setObjectName(name);
     c->setEditable(false);
     c->setEnabled(false);
+    SetSorted(c);
     return c;
   };
 

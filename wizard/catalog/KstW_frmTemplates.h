@@ -41,7 +41,7 @@ struct TTemplateInfo {
   TModelInfo* Model = nullptr;
   bool Valid = false;
   std::string Msg;        // "Ok", or why it is not usable
-  QTreeWidgetItem* Node = nullptr;
+  QTreeWidgetItem* Node = nullptr;  // a TTreeNode, so that the tree sorts it by its text
 };
 
 // One model folder found under the models root.
@@ -72,7 +72,7 @@ class TfrmTemplates : public QWidget {
   QPushButton* btnT2Page;      // " T": the template's values to the current page
   QPushButton* btnM2Page;      // " M": the model's values to the current page
   QFrame* bevTop;              // under the header strip
-  QTreeWidget* TreeView;       // the templates in their groups
+  QTreeWidget* TreeView;       // the templates in their groups; its nodes are TTreeNode
   QPlainTextEdit* mmoTplMsg;   // the selected template's message
   QFrame* bevBottom;
   QLabel* labCapModel;         // "Model:"

@@ -1,11 +1,16 @@
 #include "KstW_Controls.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "KstQtText.h"
@@ -15,6 +20,8 @@ namespace kst {
 
 namespace {
 const char* const kAlignProperty = "kstAlign";
+// The item role that holds a sorted list's order.
+constexpr int kSortRank = Qt::UserRole + 0x4B53;
 
 // The parents being arranged right now: the arrangement resizes controls, and their
 // resize events must not start it again.
@@ -56,6 +63,36 @@ void SetMemoText(QPlainTextEdit* memo, std::string_view text) {
 
 std::string MemoText(const QPlainTextEdit* memo) {
   return StringReplaceAll(StdStr(memo->toPlainText()), "\n", "\r\n");
+}
+
+void SetSorted(QComboBox* list) {
+  auto* model = qobject_cast<QStandardItemModel*>(list->model());
+  if (!model) return;
+  model->setSortRole(kSortRank);
+  // Each insertion ranks the items by the list collation and lets the model sort by rank:
+  // a sort moves the items with their data, and the list's choice follows its item.
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, list, [model](const QModelIndex& parent, int, int) {
+    if (parent.isValid()) return;
+    const int n = model->rowCount();
+    std::vector<std::string> texts(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) texts[static_cast<std::size_t>(i)] = StdStr(model->item(i)->text());
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return AnsiCompareText(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]) < 0;
+    });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    {
+      const QSignalBlocker quiet(model);  // the ranks are no data anyone shows
+      for (int k = 0; k < n; ++k) model->item(order[static_cast<std::size_t>(k)])->setData(k, kSortRank);
+    }
+    model->sort(0);
+  });
+}
+
+bool TTreeNode::operator<(const QTreeWidgetItem& other) const {
+  const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+  return AnsiCompareText(StdStr(text(column)), StdStr(other.text(column))) < 0;
 }
 
 void SetAlign(QWidget* w, TAlign align) {

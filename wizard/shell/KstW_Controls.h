@@ -9,10 +9,12 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QTreeWidgetItem>
 
 #include <string>
 #include <string_view>
 
+class QComboBox;
 class QPlainTextEdit;
 class QWidget;
 
@@ -35,6 +37,19 @@ void MakeCaptionless(QWidget* w);
 // A memo's text: lines end in CR LF, LF or CR when set; read back joined by CR LF.
 void SetMemoText(QPlainTextEdit* memo, std::string_view text);
 std::string MemoText(const QPlainTextEdit* memo);
+
+// A drop-down list with Sorted set: its items stay in the order the tool set's lists sort
+// (ignoring case; equal texts in the order they came) however they are added, each with
+// its data, and the chosen item stays chosen.
+void SetSorted(QComboBox* list);
+
+// A node of a tree sorted by text (the view's sorting enabled): ordered as the tool set's
+// lists sort rather than by character codes, so "alpha" comes before "Beta".
+class TTreeNode : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override;
+};
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

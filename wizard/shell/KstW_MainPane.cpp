@@ -3,7 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "KstW_Controls.h"
 #include "KstW_frmPageBase.h"
@@ -32,6 +36,8 @@ void TAdviceStrip::resizeEvent(QResizeEvent*) {
     const int inset = TMainPane::StripMargin + TMainPane::StripPadding;
     memo->setGeometry(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
   }
+  // A new width may wrap the advice into more or fewer lines.
+  if (auto* pane = qobject_cast<TMainPane*>(parentWidget())) pane->Fit_Advice();
 }
 
 TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
@@ -50,7 +56,7 @@ TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
   mmoAdvice->setFrameShape(QFrame::NoFrame);
   mmoAdvice->setToolTip("Advice");
   mmoAdvice->setFocusPolicy(Qt::NoFocus);
-  mmoAdvice->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mmoAdvice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mmoAdvice->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QFont f = mmoAdvice->font();
   f.setFamily("Verdana");
@@ -64,13 +70,9 @@ TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
   SetFontColor(mmoAdvice, TColorToQColor(0x672C4A));
   SetMemoText(mmoAdvice, "?\r\n?\r\n?\r\n?");
 
-  // Four lines of advice fit without scrolling.
-  const QFontMetrics fm(f);
-  const int memoHeight = 4 * fm.lineSpacing() +
-                         2 * static_cast<int>(mmoAdvice->document()->documentMargin()) +
-                         2 * mmoAdvice->frameWidth() + fm.lineSpacing() / 2;
-  panAdvice->resize(width(), memoHeight + 2 * (StripMargin + StripPadding));
+  panAdvice->resize(width(), AdviceStripHeight(AdviceLines));
   SetAlign(panAdvice, alTop);
+  connect(mmoAdvice, &QPlainTextEdit::textChanged, this, &TMainPane::Fit_Advice);
 
   panPage = new QFrame(this);
   panPage->setObjectName("panPage");
@@ -79,5 +81,49 @@ TMainPane::TMainPane(QWidget* parent) : QWidget(parent) {
 }
 
 TMainPane::~TMainPane() = default;
+
+int TMainPane::AdviceStripHeight(int lines) const {
+  const QFontMetrics fm(mmoAdvice->font());
+  const int memoHeight = lines * fm.lineSpacing() +
+                         2 * static_cast<int>(mmoAdvice->document()->documentMargin()) +
+                         2 * mmoAdvice->frameWidth() + fm.lineSpacing() / 2;
+  return memoHeight + 2 * (StripMargin + StripPadding);
+}
+
+void TMainPane::Fit_Advice() {
+  if (!panAdvice || !mmoAdvice) return;  // still being built
+  // The memo's width follows the strip's; its lines are counted with the same layout and
+  // wrapping the memo uses, so the count matches what the memo shows.
+  const int memoWidth = panAdvice->width() - 2 * (StripMargin + StripPadding) - 2 * mmoAdvice->frameWidth();
+  const qreal lineWidth = memoWidth - 2 * mmoAdvice->document()->documentMargin();
+  if (lineWidth <= 0) return;
+  QTextOption option;
+  option.setWrapMode(mmoAdvice->wordWrapMode());
+  int lines = 0;
+  for (QTextBlock b = mmoAdvice->document()->begin(); b.isValid(); b = b.next()) {
+    QTextLayout layout(b.text(), mmoAdvice->font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int blockLines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(lineWidth);
+      ++blockLines;
+    }
+    layout.endLayout();
+    lines += std::max(1, blockLines);
+  }
+  // Past half the pane the advice scrolls rather than push the page away.
+  const int most = std::max(AdviceStripHeight(AdviceLines), height() / 2);
+  const int wanted = std::min(AdviceStripHeight(std::max(AdviceLines, lines)), most);
+  mmoAdvice->setVerticalScrollBarPolicy(wanted == most && AdviceStripHeight(lines) > most
+                                            ? Qt::ScrollBarAsNeeded
+                                            : Qt::ScrollBarAlwaysOff);
+  if (panAdvice->height() != wanted) panAdvice->resize(panAdvice->width(), wanted);
+}
+
+void TMainPane::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Fit_Advice();  // the most the strip may take is half the pane
+}
 
 }  // namespace kst

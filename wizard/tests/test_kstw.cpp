@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -430,6 +431,31 @@ TEST_F(KstW, EveryControlStartsAsTheFormsDescribeIt) {
   EXPECT_NE(In(templates, "bevBottom"), nullptr);
 }
 
+// The catalog's two lists are sorted lists: whatever order their entries come in, they show
+// them as the tool set's lists sort (ignoring case), each entry keeps its object, and the
+// chosen entry stays chosen.
+TEST_F(KstW, TheCatalogsListsKeepTheirEntriesSorted) {
+  const std::vector<std::string> added = {" Tools\\Zeta", " basic\\Simple", " Basic\\Advanced", " 2nd", " tools\\alpha"};
+  const std::vector<std::string> shown = {" 2nd", " Basic\\Advanced", " basic\\Simple", " tools\\alpha", " Tools\\Zeta"};
+  for (const char* name : {"cboTemplate", "cboModels"}) {
+    SCOPED_TRACE(name);
+    auto* list = In<QComboBox>(templates, name);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      list->addItem(QStr(added[i]), static_cast<int>(i));
+      if (i == 0) list->setCurrentIndex(0);
+    }
+    ASSERT_EQ(list->count(), static_cast<int>(shown.size()));
+    for (int i = 0; i < list->count(); ++i) {
+      EXPECT_EQ(StdStr(list->itemText(i)), shown[static_cast<std::size_t>(i)]);
+      const int came = list->itemData(i).toInt();
+      EXPECT_EQ(added[static_cast<std::size_t>(came)], shown[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(StdStr(list->currentText()), " Tools\\Zeta");
+    EXPECT_EQ(list->findText(" 2nd"), 0);
+    list->clear();
+  }
+}
+
 // The form resources that the reader shows are the windows the library builds: every
 // control of a resource exists under its name with its caption, hint, visibility and
 // enabled state.
@@ -517,6 +543,46 @@ TEST_F(KstWDocked, TheFirstDockShowsTheHeaderStripAboveTheMainPaneAndTheNavigato
   EXPECT_EQ(mainPane->geometry(), QRect(0, HeaderHeight(), 850, 670 - HeaderHeight()));
   EXPECT_EQ(steps->y() + steps->height(), mainPane->height());
   EXPECT_EQ(In(steps, "btnNext")->x() + In(steps, "btnNext")->width(), 850 - 10);
+}
+
+// A host that narrows the main pane (its side pane opening) wraps the advice into more
+// lines: the strip grows to show all of them instead of hiding them behind a scroll bar,
+// and shrinks back when the pane widens. Only an advice taller than half the pane scrolls.
+TEST_F(KstWDocked, TheAdviceStripFitsTheWrappedAdviceUpToHalfThePane) {
+  ASSERT_EQ(Dock(panelA), smrOk);
+  auto* memo = In<QPlainTextEdit>(mainPane, "mmoAdvice");
+  QWidget* strip = In(mainPane, "panAdvice");
+  QCoreApplication::processEvents();
+  const int fourLines = strip->height();
+  auto settled = [&] {
+    QCoreApplication::processEvents();
+    return memo->verticalScrollBar()->maximum() == 0 && !memo->verticalScrollBar()->isVisible();
+  };
+  EXPECT_TRUE(settled());
+
+  struct TCase {
+    int width;
+    bool taller;  // the welcome wraps into more than four lines
+  };
+  for (const TCase& c : {TCase{448, true}, TCase{300, true}, TCase{670, false}}) {
+    SCOPED_TRACE(c.width);
+    panelA->resize(c.width, 530);
+    EXPECT_TRUE(settled()) << "the advice scrolls";
+    EXPECT_EQ(strip->height() > fourLines, c.taller);
+    EXPECT_EQ(In(mainPane, "panPage")->y(), strip->height());
+  }
+  EXPECT_EQ(strip->height(), fourLines);
+
+  // A long advice takes half the pane and scrolls; the next short one gives the room back.
+  std::string many;
+  for (int i = 1; i <= 40; ++i) many += "line " + std::to_string(i) + "\n";
+  memo->setPlainText(QStr(many));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(strip->height(), mainPane->height() / 2);
+  EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+  memo->setPlainText(QStr(kWelcome));
+  EXPECT_TRUE(settled());
+  EXPECT_EQ(strip->height(), fourLines);
 }
 
 TEST_F(KstWDocked, ASecondDockMovesTheFormsAndOpensTheTreeWhichScansOnlyOnce) {
