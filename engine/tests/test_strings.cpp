@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,7 +100,11 @@ TEST(Strings, IntegerConversion) {
                {"$FF", true, 255},        {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
                {"-$10", true, -16},       {"2147483647", true, 2147483647},
                {"2147483648", false, 0},  {"12 ", false, 0},        {"", false, 0},
-               {"-", false, 0},           {"1e3", false, 0},        {"$", false, 0}};
+               {"-", false, 0},           {"1e3", false, 0},        {"$", false, 0},
+               {"-2147483648", true, INT32_MIN},
+               // 64-bit patterns are out of range, also where negating them overflows
+               {"$8000000000000000", false, 0}, {"-$8000000000000000", false, 0},
+               {"-9223372036854775808", false, 0}};
   for (const auto& c : cases) {
     int v = 0;
     EXPECT_EQ(TryStrToInt(c.in, v), c.ok) << c.in;
@@ -109,6 +114,11 @@ TEST(Strings, IntegerConversion) {
   }
   EXPECT_EQ(StrToIntDef("x", 5), 5);
   EXPECT_THROW(StrToInt("x"), EConvertError);
+  long long big = 0;
+  EXPECT_TRUE(TryStrToInt64("-$8000000000000000", big));
+  EXPECT_EQ(big, INT64_MIN);
+  EXPECT_TRUE(TryStrToInt64("-9223372036854775808", big));
+  EXPECT_EQ(big, INT64_MIN);
 }
 
 TEST(Strings, FormatPatterns) {
@@ -127,6 +137,10 @@ TEST(Strings, FormatPatterns) {
   EXPECT_EQ(Format("100%%", {}), "100%");
   EXPECT_EQ(Format("%.2f", {3.14159}), "3.14");
   EXPECT_EQ(Format("%*d", {4, 7}), "   7");
+  EXPECT_EQ(Format("%.10d|$%.8x", {-42, 255}), "-0000000042|$000000FF");
+  EXPECT_EQ(IntToHex(0xAB, 6), "0000AB");
+  // A width passed as an argument is bounded as a written one is.
+  EXPECT_EQ(Format("%*d", {2000000000, 7}).size(), 1000000u);
   EXPECT_THROW(Format("%d", {"text"}), EConvertError);
   EXPECT_THROW(Format("%d %d", {1}), EConvertError);
   EXPECT_THROW(Format("%q", {1}), EConvertError);
