@@ -302,6 +302,7 @@ void SetPropText(TPersistent& obj, std::string_view path, std::string_view value
     case TPropKind::Float: {
       const std::string t = Trim(value);
       char* end = nullptr;
+      const TCNumericScope cNumbers;
       const double v = std::strtod(t.c_str(), &end);
       if (t.empty() || *end) BadValue(obj, path, value);
       p.SetFloat(*h, v);

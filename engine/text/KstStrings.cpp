@@ -1,5 +1,7 @@
 #include "KstStrings.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -253,6 +255,25 @@ int StrToInt(std::string_view s) {
   return v;
 }
 
+// ---- the C locale for numbers --------------------------------------------------------------
+
+namespace {
+
+locale_t CNumericLocale() {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
+TCNumericScope::TCNumericScope() : previous_(nullptr) {
+  if (const locale_t c = CNumericLocale()) previous_ = ::uselocale(c);
+}
+
+TCNumericScope::~TCNumericScope() {
+  if (previous_) ::uselocale(static_cast<locale_t>(previous_));
+}
+
 // ---- Format ----------------------------------------------------------------------------
 
 namespace {
@@ -270,6 +291,7 @@ std::string Pad(std::string body, int width, bool left) {
 }
 
 std::string FormatFloat(double v, char type, int prec) {
+  const TCNumericScope cNumbers;
   char buf[512];
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
