@@ -142,6 +142,10 @@ void TComponent::RemoveComponent(TComponent* c) {
   components_.erase(it);
   c->owner_ = nullptr;
   if (c->StreamParent == this) c->StreamParent = nullptr;
+  // Components that stood under c in the form stand under their owner from now on, rather
+  // than under a pointer that may be freed (and its address reused by another object).
+  for (TComponent* o : components_)
+    if (o->StreamParent == c) o->StreamParent = nullptr;
 }
 
 const TClassInfo& TCollectionItem::StaticClassInfo() {
@@ -302,6 +306,7 @@ void SetPropText(TPersistent& obj, std::string_view path, std::string_view value
     case TPropKind::Float: {
       const std::string t = Trim(value);
       char* end = nullptr;
+      const TCNumericScope cNumbers;
       const double v = std::strtod(t.c_str(), &end);
       if (t.empty() || *end) BadValue(obj, path, value);
       p.SetFloat(*h, v);

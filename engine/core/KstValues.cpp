@@ -117,6 +117,7 @@ double Var2Ext(const TKstValue& v) {
     case TKstValueKind::vkString: {
       const std::string t = Trim(v.RawStr());
       char* end = nullptr;
+      const TCNumericScope cNumbers;
       const double d = t.empty() ? 0 : std::strtod(t.c_str(), &end);
       if (t.empty() || *end) throw EConvertError("'" + v.RawStr() + "' is not a valid floating point value");
       return d;

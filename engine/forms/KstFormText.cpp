@@ -79,6 +79,7 @@ std::string NonFinite(long double v) {
 // not give back the same 80 bits, more are written (up to 21, which always do), and values
 // that fixed notation cannot hold exactly use scientific notation: nothing is rounded away.
 std::string ExtendedToText(const TExtended80& e) {
+  const TCNumericScope cNumbers;  // "." whatever the host's locale
   const long double v = e.ToLongDouble();
   if (!IsFinite(v)) return NonFinite(v);
   std::string best;
@@ -99,6 +100,7 @@ std::string ExtendedToText(const TExtended80& e) {
 // the general notation of the platform's float formatting (fixed for exponents -5..14).
 template <typename F>
 std::string ShortestGeneral(F v) {
+  const TCNumericScope cNumbers;
   if (!IsFinite(static_cast<long double>(v))) return NonFinite(static_cast<long double>(v));
   constexpr int maxDigits = std::numeric_limits<F>::max_digits10;
   std::string s;
@@ -728,6 +730,7 @@ class TextParser {
   }
 
   bool FloatValue(TFormValue& v) {
+    const TCNumericScope cNumbers;  // "1.5" is 1.5 whatever the host's locale
     const std::string text(tok_.Text);
     // A number too large for its kind is refused rather than turned into an infinity
     // that the text form could not give back.

@@ -234,6 +234,13 @@ TEST(Streaming, RoundTripKeepsEveryValueInPlace) {
   // Writing back gives the same text: declaration order, defaults left out, unknown values
   // after the known ones, nested objects where they were.
   EXPECT_EQ(ComponentToText(root), Crlf(kModuleForm));
+
+  // An object that goes leaves what stood under it to its owner.
+  delete mystery;
+  EXPECT_EQ(root.FindComponent("Inner")->StreamParent, nullptr);
+  const std::string text = ComponentToText(root);
+  EXPECT_EQ(text.find("Mystery"), std::string::npos);
+  EXPECT_NE(text.find("\r\n  object Inner: "), std::string::npos) << text;
 }
 
 TEST(Streaming, DefaultsAreNotWrittenAndBinaryFormsReadBack) {

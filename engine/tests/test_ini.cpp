@@ -103,6 +103,25 @@ TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnWrite) {
   EXPECT_EQ(Slurp(f), "[A]\nb=3\r\nc=4\r\n");
 }
 
+TEST(IniFile, AByteOrderMarkIsNotPartOfTheFirstSection) {
+  // Saved as UTF-8 by an editor on Windows: the mark stands in front of "[Template]".
+  TempDir d;
+  const std::string f = d / "Template.ini";
+  const std::string text = "\xEF\xBB\xBF[Template]\r\nModel=Standard\r\n";
+  ASSERT_TRUE(WriteFileAtomic(f, text));
+  TIniFile ini(f);
+  EXPECT_TRUE(ini.SectionExists("Template"));
+  EXPECT_EQ(ini.ReadString("Template", "Model"), "Standard");
+  TStringList names;
+  ini.ReadSections(names);
+  EXPECT_EQ(names.ToVector(), std::vector<std::string>{"Template"});
+  // A write finds the section instead of adding a second one, and the mark stays.
+  ini.WriteString("Template", "Name", "Basic");
+  EXPECT_EQ(Slurp(f), text + "Name=Basic\r\n");
+  // Only a mark at the very start is one.
+  EXPECT_FALSE(TIniFile::FromText("\r\n\xEF\xBB\xBF[A]\r\nb=1\r\n").SectionExists("A"));
+}
+
 TEST(IniFile, BatchedChangesAreSavedAtomically) {
   TempDir d;
   const std::string f = d / "t.ini";

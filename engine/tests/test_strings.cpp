@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
 #include "KstFiles.h"
+#include "KstForms.h"
 #include "KstStrings.h"
+#include "KstValues.h"
 
 using namespace kst;
 
@@ -99,7 +104,11 @@ TEST(Strings, IntegerConversion) {
                {"$FF", true, 255},        {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
                {"-$10", true, -16},       {"2147483647", true, 2147483647},
                {"2147483648", false, 0},  {"12 ", false, 0},        {"", false, 0},
-               {"-", false, 0},           {"1e3", false, 0},        {"$", false, 0}};
+               {"-", false, 0},           {"1e3", false, 0},        {"$", false, 0},
+               {"-2147483648", true, INT32_MIN},
+               // 64-bit patterns are out of range, also where negating them overflows
+               {"$8000000000000000", false, 0}, {"-$8000000000000000", false, 0},
+               {"-9223372036854775808", false, 0}};
   for (const auto& c : cases) {
     int v = 0;
     EXPECT_EQ(TryStrToInt(c.in, v), c.ok) << c.in;
@@ -109,6 +118,11 @@ TEST(Strings, IntegerConversion) {
   }
   EXPECT_EQ(StrToIntDef("x", 5), 5);
   EXPECT_THROW(StrToInt("x"), EConvertError);
+  long long big = 0;
+  EXPECT_TRUE(TryStrToInt64("-$8000000000000000", big));
+  EXPECT_EQ(big, INT64_MIN);
+  EXPECT_TRUE(TryStrToInt64("-9223372036854775808", big));
+  EXPECT_EQ(big, INT64_MIN);
 }
 
 TEST(Strings, FormatPatterns) {
@@ -127,9 +141,83 @@ TEST(Strings, FormatPatterns) {
   EXPECT_EQ(Format("100%%", {}), "100%");
   EXPECT_EQ(Format("%.2f", {3.14159}), "3.14");
   EXPECT_EQ(Format("%*d", {4, 7}), "   7");
+  EXPECT_EQ(Format("%.10d|$%.8x", {-42, 255}), "-0000000042|$000000FF");
+  EXPECT_EQ(IntToHex(0xAB, 6), "0000AB");
+  // A width passed as an argument is bounded as a written one is.
+  EXPECT_EQ(Format("%*d", {2000000000, 7}).size(), 1000000u);
   EXPECT_THROW(Format("%d", {"text"}), EConvertError);
   EXPECT_THROW(Format("%d %d", {1}), EConvertError);
   EXPECT_THROW(Format("%q", {1}), EConvertError);
+}
+
+// The leak checker's switches, present when the tests run under it.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace {
+
+// A locale whose decimal point is ",", as a German or French user's is, built from a
+// small definition with the system's localedef into a temporary folder. Null when the
+// machine cannot build one.
+locale_t CommaLocale() {
+  const auto dir = std::filesystem::temp_directory_path() / ("kst_locale_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  if (!WriteFileAtomic((dir / "comma.src").string(),
+                       "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+                       "END LC_NUMERIC\n"))
+    return nullptr;
+  // Warnings about the categories left out make localedef exit with 1; the locale is
+  // written all the same, and newlocale tells whether it is usable.
+  const std::string cmd = "localedef -c -i '" + (dir / "comma.src").string() + "' '" +
+                          (dir / "xx_COMMA").string() + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) == -1) return nullptr;
+  const char* old = std::getenv("LOCPATH");
+  const std::string saved = old ? old : "";
+  ::setenv("LOCPATH", dir.c_str(), 1);
+  // The C library keeps the folder's name with the locale data it caches for the rest of
+  // the process; that is not a leak of ours.
+  if (__lsan_disable) __lsan_disable();
+  const locale_t loc = ::newlocale(LC_NUMERIC_MASK, "xx_COMMA", static_cast<locale_t>(nullptr));
+  if (__lsan_enable) __lsan_enable();
+  if (old) ::setenv("LOCPATH", saved.c_str(), 1); else ::unsetenv("LOCPATH");
+  std::filesystem::remove_all(dir);
+  return loc;
+}
+
+}  // namespace
+
+TEST(Strings, NumbersUseAPointWhateverTheLocale) {
+  // A Qt program takes the user's locale at start-up; numbers in texts and form files
+  // must still be written and read with ".".
+  const locale_t comma = CommaLocale();
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma can be built here";
+  const locale_t before = ::uselocale(comma);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");  // the C library itself now writes a comma
+
+  EXPECT_EQ(Format("%.2f|%g|%e|%n", {1.5, 0.25, 2.5, 1234.5}), "1.50|0.25|2.50000000000000E+000|1,234.50");
+  EXPECT_EQ(Var2Ext(TKstValue("1.5")), 1.5);
+  EXPECT_THROW(Var2Ext(TKstValue("1,5")), EConvertError);
+  // A text form with floating point values of every kind converts to binary and back
+  // unchanged.
+  const std::string text =
+      "object Chart: TChart\r\n"
+      "  Ratio = 1.500000000000000000\r\n"
+      "  Scale = 0.1s\r\n"
+      "  Stamp = 38000.25d\r\n"
+      "  Price = 123456c\r\n"
+      "end\r\n";
+  std::string binary, back, error;
+  ASSERT_TRUE(ObjectTextToBinary(text, binary, error)) << error;
+  ASSERT_TRUE(ObjectBinaryToText(binary, back, error)) << error;
+  EXPECT_EQ(back, text);
+
+  // The thread's own locale is back after each conversion.
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");
+  ::uselocale(before);
+  ::freelocale(comma);
 }
 
 TEST(Files, AtomicWriteKeepsModeAndReadsBack) {

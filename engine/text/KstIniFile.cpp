@@ -53,6 +53,12 @@ TIniFile TIniFile::FromText(std::string_view text) {
 
 void TIniFile::Parse(std::string_view bytes) {
   lines_.clear();
+  bom_.clear();
+  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    bom_ = kUtf8Bom;
+    bytes.remove_prefix(kUtf8Bom.size());
+  }
   std::size_t p = 0;
   while (p < bytes.size()) {
     std::size_t q = p;
@@ -69,7 +75,7 @@ void TIniFile::Parse(std::string_view bytes) {
 }
 
 std::string TIniFile::Text() const {
-  std::string r;
+  std::string r = bom_;
   for (const auto& l : lines_) {
     r += l.text;
     r += l.eol;

@@ -1,6 +1,8 @@
 // INI files with the Windows profile semantics: section and key names ignore case and
 // the first match wins, values are trimmed (and a pair of enclosing quotes dropped),
-// ";" starts a comment line, sections read as Name=Value lines in file order. Writing a
+// ";" starts a comment line, sections read as Name=Value lines in file order. A UTF-8 byte
+// order mark in front of the file (an editor on Windows may put one there) is not part of
+// the first section's header, and stays in front of the file. Writing a
 // value changes only its own line and keeps the rest of the file byte for byte; every
 // change is saved through a temporary file renamed over the old one.
 #pragma once
@@ -62,6 +64,7 @@ class TIniFile {
   void AppendLine(std::string text);
 
   std::string fileName_;
+  std::string bom_;  // a UTF-8 byte order mark in front of the first line, kept on writing
   std::vector<Line> lines_;
 };
 

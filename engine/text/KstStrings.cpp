@@ -1,5 +1,7 @@
 #include "KstStrings.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -172,7 +174,8 @@ std::string IntToHex(unsigned long long v, int digits) {
     r.insert(r.begin(), kDigits[v & 15]);
     v >>= 4;
   } while (v != 0);
-  while (static_cast<int>(r.size()) < digits) r.insert(r.begin(), '0');
+  if (static_cast<int>(r.size()) < digits)
+    r.insert(0, static_cast<std::size_t>(digits) - r.size(), '0');
   return r;
 }
 
@@ -210,8 +213,8 @@ bool TryStrToInt64(std::string_view s, long long& out) {
   }
   if (base == 16) {
     // Hexadecimal digits give the bit pattern, as the platform reads "$FFFFFFFF" as -1.
-    out = static_cast<long long>(v);
-    if (neg) out = -out;
+    // Negated as unsigned: "-$8000000000000000" must not overflow.
+    out = static_cast<long long>(neg ? 0 - v : v);
     return true;
   }
   if (!neg && v > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
@@ -230,8 +233,9 @@ bool TryStrToInt(std::string_view s, int& out) {
   const bool hex = !t.empty() && (t.front() == '$' || (t.size() > 1 && t[0] == '0' &&
                                                        (t[1] == 'x' || t[1] == 'X')));
   if (hex) {
-    const long long mag = v < 0 ? -v : v;
-    if (mag > 0xFFFFFFFFLL) return false;
+    const auto bits = static_cast<unsigned long long>(v);
+    const unsigned long long mag = v < 0 ? 0 - bits : bits;
+    if (mag > 0xFFFFFFFFULL) return false;
     out = static_cast<int>(static_cast<std::uint32_t>(v));
     return true;
   }
@@ -251,6 +255,25 @@ int StrToInt(std::string_view s) {
   return v;
 }
 
+// ---- the C locale for numbers --------------------------------------------------------------
+
+namespace {
+
+locale_t CNumericLocale() {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
+TCNumericScope::TCNumericScope() : previous_(nullptr) {
+  if (const locale_t c = CNumericLocale()) previous_ = ::uselocale(c);
+}
+
+TCNumericScope::~TCNumericScope() {
+  if (previous_) ::uselocale(static_cast<locale_t>(previous_));
+}
+
 // ---- Format ----------------------------------------------------------------------------
 
 namespace {
@@ -268,6 +291,7 @@ std::string Pad(std::string body, int width, bool left) {
 }
 
 std::string FormatFloat(double v, char type, int prec) {
+  const TCNumericScope cNumbers;
   char buf[512];
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
@@ -323,7 +347,8 @@ std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
       if (argIndex >= args.size()) FormatError(fmt);
       const auto* n = std::get_if<long long>(&args[argIndex++].v);
       if (!n) FormatError(fmt);
-      value = static_cast<int>(*n);
+      // Bounded as a written number is: a stray huge width must not allocate gigabytes.
+      value = static_cast<int>(std::clamp<long long>(*n, -1000000, 1000000));
       return true;
     }
     if (i >= fmt.size() || fmt[i] < '0' || fmt[i] > '9') return false;
@@ -384,7 +409,8 @@ std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
         const unsigned long long mag =
             neg ? static_cast<unsigned long long>(-(x + 1)) + 1ULL : static_cast<unsigned long long>(x);
         std::string digits = std::to_string(mag);
-        while (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
+        if (prec > 0 && static_cast<int>(digits.size()) < prec)
+          digits.insert(0, static_cast<std::size_t>(prec) - digits.size(), '0');
         body = neg ? "-" + digits : digits;
         break;
       }

@@ -55,6 +55,21 @@ class EConvertError : public std::runtime_error {
 };
 int StrToInt(std::string_view s);  // throws EConvertError "'x' is not a valid integer value"
 
+// While one of these lives, the C library's number conversions on this thread (printf's
+// and strtod's decimal point) follow the "C" locale. Numbers in files and in the texts of
+// the tool set always use "."; a Qt program takes the user's locale at start-up, where the
+// decimal point may be ",", and "1.5" would otherwise read as 1.
+class TCNumericScope {
+ public:
+  TCNumericScope();
+  ~TCNumericScope();
+  TCNumericScope(const TCNumericScope&) = delete;
+  TCNumericScope& operator=(const TCNumericScope&) = delete;
+
+ private:
+  void* previous_;
+};
+
 // ---- Format ----------------------------------------------------------------------------
 
 // One argument of Format: a whole number, a floating point number or a text.
@@ -74,7 +89,8 @@ struct FormatArg {
 };
 // The classic Format: "%" [index ":"] ["-"] [width] ["." precision] type, where type is
 // d, u, x, s, f, e, g, n or %; width and precision may be "*". %d with a precision pads
-// with zeros ("%.3d" of 7 gives 007, of -7 gives -007); %x writes upper-case digits.
+// with zeros ("%.3d" of 7 gives 007, of -7 gives -007); %x writes upper-case digits;
+// f, e, g and n write "." as the decimal point, whatever the locale.
 // A pattern that does not fit its arguments throws EConvertError.
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args);

@@ -50,6 +50,8 @@ int UsageError(const std::string& message) {
 bool LoadTable(const std::string& path, TStringList& list, std::string& error) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes, &error)) return false;
+  // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   TStringList lines;
   lines.SetText(bytes);
   for (int i = 0; i < lines.Count(); ++i) {

@@ -81,6 +81,13 @@ TEST_F(KstModelTool, PrintsTheProcessedModel) {
                        ": warning: line 2: \"{#END}\" has no matching {#BEGIN} and is dropped\n");
   r = Run("-q -d '" + data + "' -s '" + ddir + "' '" + broken + "'");
   EXPECT_EQ(r.err, "");
+
+  // A table saved as UTF-8 by an editor on Windows starts with a byte order mark, which
+  // is not part of its first name.
+  const std::string bomDdir = Write("bom.txt", "\xEF\xBB\xBF" "ddSafeBlocks=1\r\n");
+  r = Run("-q -d '" + data + "' -s '" + bomDdir + "' '" + model + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 21), "unit Main;\r\n// safe\r\n");
 }
 
 TEST_F(KstModelTool, ErrorsNameTheFileAndFail) {
