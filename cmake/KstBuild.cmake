@@ -28,6 +28,8 @@ function(kst_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The shared test helpers (scratch folders, running programs) live with the engine's tests.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/engine/tests)
   target_compile_definitions(${name} PRIVATE
     KST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(ARG_WORKING_DIRECTORY)

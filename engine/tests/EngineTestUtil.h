@@ -1,13 +1,18 @@
-// Helpers of the engine tests: a scratch folder and environment variables set for one test.
+// Helpers of the tests: a scratch folder, environment variables set for one test, running a
+// program as a user would and reading back what it wrote.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "KstFiles.h"
 
 namespace kst::test {
 
@@ -49,5 +54,39 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// What a program run wrote on its standard output, and its exit status (-1 when it did
+// not exit normally).
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command line; add " 2>&1" to it to capture standard error as well.
+inline ProgramRun RunCommand(const std::string& commandLine) {
+  ProgramRun r;
+  FILE* p = ::popen(commandLine.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// A word for the shell, whatever characters it holds.
+inline std::string ShellQuote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::string s;
+  ReadFileBytes(path, s);
+  return s;
+}
 
 }  // namespace kst::test

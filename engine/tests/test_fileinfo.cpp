@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "EngineTestUtil.h"
 #include "KstFileInfo.h"
 #include "KstFiles.h"
 #include "KstForms.h"
@@ -33,17 +34,7 @@ TvltFileInfo Analysed(const std::string& file, bool asPlugin, TKstMethodResult* 
   return fi;
 }
 
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("kst_fileinfo_" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using kst::test::TempDir;
 
 }  // namespace
 

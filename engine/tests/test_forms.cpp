@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "EngineTestUtil.h"
 #include "KstFiles.h"
 #include "KstForms.h"
 
@@ -661,24 +662,8 @@ TEST(FormBadInput, RandomBytesNeverCrash) {
 
 // ---- cross-check with Free Pascal -------------------------------------------------------
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    path = std::filesystem::temp_directory_path() /
-           ("kst_forms_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
-
-std::string Slurp(const std::string& f) {
-  std::string s;
-  ReadFileBytes(f, s);
-  return s;
-}
+using kst::test::Slurp;
+using kst::test::TempDir;
 
 TEST(FormFpcCrossCheck, SameBinaryAsFreePascal) {
   const std::string fpc = KST_FPCFORM;

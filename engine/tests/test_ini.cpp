@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "EngineTestUtil.h"
 #include "KstFiles.h"
 #include "KstIniFile.h"
 #include "KstRegistry.h"
@@ -11,24 +12,8 @@ using namespace kst;
 
 namespace {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    path = std::filesystem::temp_directory_path() /
-           ("kst_ini_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const char* n) const { return (path / n).string(); }
-};
-
-std::string Slurp(const std::string& f) {
-  std::string s;
-  ReadFileBytes(f, s);
-  return s;
-}
+using kst::test::Slurp;
+using kst::test::TempDir;
 
 const char* kWindowsIni =
     "; settings written on Windows\r\n"
@@ -131,7 +116,7 @@ TEST(IniFile, BatchedChangesAreSavedAtomically) {
   EXPECT_FALSE(FileExists(f));
   ini.UpdateFile();
   EXPECT_EQ(Slurp(f), "[S]\r\nk=v\r\n");
-  EXPECT_THROW(ini.SaveAs(d / "missing/dir/x.ini"), std::runtime_error);
+  EXPECT_THROW(ini.SaveAs(d / std::string("missing/dir/x.ini")), std::runtime_error);
 }
 
 TEST(Registry, ReadsKeysFromTheStandInFile) {

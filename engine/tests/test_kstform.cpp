@@ -2,56 +2,28 @@
 // text and back to the same bytes, and bad files fail with the file and the position.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "EngineTestUtil.h"
 #include "KstFiles.h"
 
 using namespace kst;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;  // stdout and stderr together
-};
+using ToolRun = kst::test::ProgramRun;
 
 ToolRun Kstform(const std::string& args) {
-  ToolRun r;
-  const std::string cmd = std::string(KST_KSTFORM) + " " + args + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return kst::test::RunCommand(std::string(KST_KSTFORM) + " " + args + " 2>&1");
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    path = std::filesystem::temp_directory_path() /
-           ("kst_kstform_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
+using kst::test::Slurp;
+using kst::test::TempDir;
 
-std::string Slurp(const std::string& f) {
-  std::string s;
-  ReadFileBytes(f, s);
-  return s;
-}
-
-std::string Q(const std::string& s) { return "'" + s + "'"; }
+std::string Q(const std::string& s) { return kst::test::ShellQuote(s); }
 
 const std::string kProject = std::string(KST_SOURCE_DIR) + "/engine/tests/data/winproj";
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "EngineTestUtil.h"
 #include "KstElfImage.h"
 #include "KstFiles.h"
 #include "KstForms.h"
@@ -25,24 +26,11 @@ const std::string kLibs = std::string(KST_BINARY_DIR) + "/tests/resplugins/";
 const std::string kSources = std::string(KST_SOURCE_DIR) + "/engine/tests/resplugins/";
 const std::string kWinProj = std::string(KST_SOURCE_DIR) + "/engine/tests/data/winproj/";
 
-struct ToolRun {
-  int code = -1;
-  std::string output;  // standard output and standard error
-};
+using ToolRun = kst::test::ProgramRun;
 
-ToolRun Kstrc(const std::string& args) {
-  ToolRun r;
-  FILE* p = ::popen((kKstrc + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolRun Kstrc(const std::string& args) { return kst::test::RunCommand(kKstrc + " " + args + " 2>&1"); }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return kst::test::ShellQuote(s); }
 
 class KstrcTest : public ::testing::Test {
  protected:
@@ -72,7 +60,7 @@ TEST_F(KstrcTest, CompilesFormsIconsBitmapsAndVersionIntoTheSection) {
                       " --bitmap MENUBMP=" + Quote(kSources + "menu.bmp") +
                       " --version FileVersion=1.0 --version 'ProductName=Kestrel Tools'" +
                       " --version fileversion=2.5");
-  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.out;
 
   std::string blob, source, error;
   ASSERT_TRUE(ReadFileBytes(Path("gen/res.kstres"), blob));
@@ -102,7 +90,7 @@ TEST_F(KstrcTest, CompilesFormsIconsBitmapsAndVersionIntoTheSection) {
   // Same inputs, same bytes: the build does not change what did not change.
   ASSERT_EQ(Kstrc("-o " + Quote(Path("again.cpp")) + " --form " +
                   Quote(kSources + "ResPlugin_SidePane.dfm"))
-                .code,
+                .status,
             0);
   std::string again;
   ASSERT_TRUE(ReadFileBytes(Path("again.kstres"), again));
@@ -135,28 +123,28 @@ TEST_F(KstrcTest, BadInputsStopTheBuildWithAMessageNamingTheFile) {
   };
   for (const Case& c : cases) {
     const ToolRun r = Kstrc(c.args);
-    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_EQ(r.status, c.code) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }
   EXPECT_FALSE(fs::exists(Path("x.cpp")));
   EXPECT_FALSE(fs::exists(Path("x.kstres")));
-  EXPECT_EQ(Kstrc("--help").code, 0);
+  EXPECT_EQ(Kstrc("--help").status, 0);
 }
 
 TEST_F(KstrcTest, ListsAndExtractsTheResourcesOfABuiltLibrary) {
   const ToolRun list = Kstrc("--list " + Quote(kLibs + "ResPlugin.kst"));
-  ASSERT_EQ(list.code, 0) << list.output;
-  EXPECT_NE(list.output.find("FORM     TkstResPlugin"), std::string::npos) << list.output;
-  EXPECT_NE(list.output.find("FileVersion=1.2.0.7"), std::string::npos);
-  EXPECT_NE(list.output.find("BITMAP   MENUBMP                  822 bytes"), std::string::npos);
+  ASSERT_EQ(list.status, 0) << list.out;
+  EXPECT_NE(list.out.find("FORM     TkstResPlugin"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("FileVersion=1.2.0.7"), std::string::npos);
+  EXPECT_NE(list.out.find("BITMAP   MENUBMP                  822 bytes"), std::string::npos);
 
   ASSERT_EQ(Kstrc("--extract " + Quote(kLibs + "ResPlugin.kst") + " form tkstresplugin " +
                   Quote(Path("module.dfm")))
-                .code,
+                .status,
             0);
   ASSERT_EQ(Kstrc("--extract " + Quote(kLibs + "ResPlugin.kst") + " BITMAP menubmp " +
                   Quote(Path("menu.bmp")))
-                .code,
+                .status,
             0);
   std::string got, want;
   ASSERT_TRUE(ReadFileBytes(Path("module.dfm"), got));
@@ -167,11 +155,11 @@ TEST_F(KstrcTest, ListsAndExtractsTheResourcesOfABuiltLibrary) {
   EXPECT_EQ(got, want);
 
   const ToolRun missing = Kstrc("--extract " + Quote(kLibs + "ResPlugin.kst") + " ICON NOPE");
-  EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.output.find("no ICON resource named NOPE"), std::string::npos);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("no ICON resource named NOPE"), std::string::npos);
   const ToolRun notElf = Kstrc("--list " + Quote(kSources + "ResPlugin.cpp"));
-  EXPECT_EQ(notElf.code, 1);
-  EXPECT_NE(notElf.output.find(kSources + "ResPlugin.cpp: not an ELF file"), std::string::npos);
+  EXPECT_EQ(notElf.status, 1);
+  EXPECT_NE(notElf.out.find(kSources + "ResPlugin.cpp: not an ELF file"), std::string::npos);
 }
 
 TEST(KstPlugin, PluginsAreNamedPlacedAndFindTheEngineFromTheirOwnFolder) {
@@ -207,19 +195,11 @@ TEST(KstPlugin, PluginsAreNamedPlacedAndFindTheEngineFromTheirOwnFolder) {
 }
 
 TEST(KstPlugin, AProgramBuiltWithResourcesReadsItsOwn) {
-  const ToolRun r = [] {
-    ToolRun out;
-    FILE* p = ::popen((kLibs + "ResProgram 2>&1").c_str(), "r");
-    char buf[1024];
-    std::size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.output.append(buf, n);
-    out.code = p ? WEXITSTATUS(::pclose(p)) : -1;
-    return out;
-  }();
-  EXPECT_EQ(r.code, 0) << r.output;
+  const ToolRun r = kst::test::RunCommand(kLibs + "ResProgram 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
   const std::string self = fs::canonical(kLibs + "ResProgram").string();
-  EXPECT_EQ(r.output.rfind(self + "\nFORM TSidePane 163\nVERSION 1 ", 0), 0u) << r.output;
-  EXPECT_NE(r.output.find("ICON MAINICON 99\n"), std::string::npos);
+  EXPECT_EQ(r.out.rfind(self + "\nFORM TSidePane 163\nVERSION 1 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("ICON MAINICON 99\n"), std::string::npos);
 }
 
 TEST(KstPlugin, ResourcesSurviveStripping) {

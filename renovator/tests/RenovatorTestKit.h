@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestUtil.h"
 #include "KstFiles.h"
 #include "Renovator_Upgrader.h"
 
@@ -87,11 +88,7 @@ class TScratch {
   std::string path_;
 };
 
-inline std::string Read(const std::string& path) {
-  std::string s;
-  ReadFileBytes(path, s);
-  return s;
-}
+inline std::string Read(const std::string& path) { return Slurp(path); }
 
 // Every regular file under a folder with its bytes, by path relative to it.
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 
+#include "EngineTestUtil.h"
 #include "KstStrings.h"
 #include "RenovatorTestKit.h"
 #include "Renovator_Journal.h"
@@ -19,23 +18,15 @@ struct TResult {
   std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+std::string Quote(const std::string& s) { return ShellQuote(s); }
 
 TResult RunCli(const std::string& args, const std::string& scratchDir) {
   const std::string errFile = scratchDir + "stderr.txt";
   const std::string cmd = "LC_ALL=C " + Quote(KST_RENOVATOR_EXE) + " " + args + " 2>" + Quote(errFile);
+  const ProgramRun run = RunCommand(cmd);
   TResult r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = run.status;
+  r.out = run.out;
   r.err = Read(errFile);
   std::remove(errFile.c_str());
   return r;
