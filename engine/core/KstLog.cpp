@@ -137,9 +137,7 @@ void KstGuardFailResult(std::string_view message, TKstMethodResult* result) {
   }
 }
 
-void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_view message,
-                    TKstMethodResult* result) {
-  const std::string text = KstExceptionText(label, message);
+void KstGuardLog(const TvltKstBase* via, const std::string& text) {
   try {
     if (via)
       via->LogIt(text, lkException);
@@ -148,6 +146,11 @@ void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_
   } catch (...) {
     // nothing may leave the guard
   }
+}
+
+void KstGuardFailed(const TvltKstBase* via, std::string_view label, std::string_view message,
+                    TKstMethodResult* result) {
+  KstGuardLog(via, KstExceptionText(label, message));
   KstGuardFailResult(message, result);
 }
 
