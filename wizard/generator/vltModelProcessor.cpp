@@ -175,7 +175,7 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
   sorted_ = list.Sorted();
   attachedCount_ = list.Count();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
-  saved_lines_.clear();
+  savedLines_.clear();
   sortedCopy_.reset();
   if (sorted_) sortedCopy_ = std::make_unique<TStringList>(list);
   Rebuild();
@@ -187,7 +187,7 @@ void TvltModelProcessor::TNameIndex::Detach() {
   first_.clear();
   hint_ = -1;
   changed_.clear();
-  saved_lines_.clear();
+  savedLines_.clear();
   sortedCopy_.reset();
 }
 
@@ -377,7 +377,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
   if (i >= 0) {
     if (i < attachedCount_ && !changed_[static_cast<std::size_t>(i)]) {
       changed_[static_cast<std::size_t>(i)] = true;
-      saved_lines_.push_back({i, (*list_)[i]});
+      savedLines_.push_back({i, (*list_)[i]});
     }
     list_->Put(i, std::move(line));
     return;
@@ -392,9 +392,9 @@ void TvltModelProcessor::TNameIndex::Undo() {
     list_->Assign(*sortedCopy_);
   } else {
     while (list_->Count() > attachedCount_) list_->Delete(list_->Count() - 1);
-    for (auto& s : saved_lines_) list_->Put(s.line, std::move(s.old));
+    for (auto& s : savedLines_) list_->Put(s.line, std::move(s.old));
   }
-  saved_lines_.clear();
+  savedLines_.clear();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
   Rebuild();
 }

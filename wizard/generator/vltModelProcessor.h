@@ -183,7 +183,7 @@ class TvltModelProcessor {
     // changed keeps its first old text.
     int attachedCount_ = 0;
     std::vector<bool> changed_;
-    std::vector<Saved> saved_lines_;
+    std::vector<Saved> savedLines_;
     std::unique_ptr<TStringList> sortedCopy_;
   };
 
