@@ -175,7 +175,7 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
   sorted_ = list.Sorted();
   attachedCount_ = list.Count();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
-  saved_lines_.clear();
+  savedLines_.clear();
   sortedCopy_.reset();
   if (sorted_) sortedCopy_ = std::make_unique<TStringList>(list);
   Rebuild();
@@ -184,8 +184,10 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
 void TvltModelProcessor::TNameIndex::Detach() {
   list_ = nullptr;
   slots_.clear();
+  first_.clear();
+  hint_ = -1;
   changed_.clear();
-  saved_lines_.clear();
+  savedLines_.clear();
   sortedCopy_.reset();
 }
 
@@ -239,6 +241,8 @@ bool TvltModelProcessor::TNameIndex::SameName(std::string_view a, std::string_vi
 
 void TvltModelProcessor::TNameIndex::Rebuild() {
   slots_.clear();
+  first_.clear();
+  hint_ = -1;
   used_ = 0;
   if (sorted_) return;
   const int count = list_->Count();
@@ -266,23 +270,36 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
 
   slots_.assign(size, Slot{});
+  first_.assign(static_cast<std::size_t>(count), false);
   for (const Slot& e : ordered) {
     // Lines with the same name share a home slot and are placed in line order, so the
     // first of them is met first: the first line with a name wins, as in the list.
     std::size_t i = e.hash & mask;
-    while (slots_[i].line >= 0) i = (i + 1) & mask;
+    bool first = true;
+    for (; slots_[i].line >= 0; i = (i + 1) & mask) {
+      if (first && slots_[i].hash == e.hash) {
+        const std::string& a = (*list_)[slots_[i].line];
+        const std::string& b = (*list_)[e.line];
+        const auto eq = b.find('=');
+        first = !(a.size() > eq && a[eq] == '=' &&
+                  SameName(std::string_view(a).substr(0, eq), std::string_view(b).substr(0, eq)));
+      }
+    }
     slots_[i] = e;
+    first_[static_cast<std::size_t>(e.line)] = first;
     ++used_;
   }
 }
 
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
 void TvltModelProcessor::TNameIndex::Insert(int line) {
+  first_.resize(static_cast<std::size_t>(list_->Count()), false);
   const std::string& s = (*list_)[line];
   const auto eq = s.find('=');
   if (eq == std::string::npos) return;
   const std::string_view name(s.data(), eq);
   if (Find(name) >= 0) return;
+  first_[static_cast<std::size_t>(line)] = true;
   if (2 * (used_ + 1) > slots_.size()) {
     Rebuild();  // grows the table; the line itself is indexed by it
     return;
@@ -311,6 +328,33 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   return -1;
 }
 
+// The fields of one item stand on neighbouring lines and are read one after another:
+// the few lines after the previous field found are tried before the hash table, which
+// saves a cache miss on a large table. A line found there counts only when it is the
+// first line with its name, so the result is always Find's.
+int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
+  if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
+    const int last = std::min(hint_ + 4, list_->Count() - 1);
+    for (int j = hint_ + 1; j <= last; ++j) {
+      if (!first_[static_cast<std::size_t>(j)]) continue;
+      const std::string& s = (*list_)[j];
+      if (s.size() > name.size() && s[name.size()] == '=' &&
+          SameName(std::string_view(s).substr(0, name.size()), name)) {
+        hint_ = j;
+        return j;
+      }
+    }
+  }
+  const int i = Find(name);
+  if (i >= 0) hint_ = i;
+  return i;
+}
+
+std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name) const {
+  const int i = FindNear(name);
+  return i < 0 ? std::string_view() : ViewAt(i);
+}
+
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
   const std::string& s = (*list_)[line];
   const auto eq = s.find('=');
@@ -333,7 +377,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
   if (i >= 0) {
     if (i < attachedCount_ && !changed_[static_cast<std::size_t>(i)]) {
       changed_[static_cast<std::size_t>(i)] = true;
-      saved_lines_.push_back({i, (*list_)[i]});
+      savedLines_.push_back({i, (*list_)[i]});
     }
     list_->Put(i, std::move(line));
     return;
@@ -348,9 +392,9 @@ void TvltModelProcessor::TNameIndex::Undo() {
     list_->Assign(*sortedCopy_);
   } else {
     while (list_->Count() > attachedCount_) list_->Delete(list_->Count() - 1);
-    for (auto& s : saved_lines_) list_->Put(s.line, std::move(s.old));
+    for (auto& s : savedLines_) list_->Put(s.line, std::move(s.old));
   }
-  saved_lines_.clear();
+  savedLines_.clear();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
   Rebuild();
 }
@@ -494,6 +538,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   r.Value = {};
   r.Count = 0;
   const auto lookup = [&](std::string_view name) { return data_.View(name); };
+  const auto field = [&](std::string_view name) { return data_.ViewNear(name); };
   const auto number = [&](int n) {
     char buf[16];
     const auto res = std::to_chars(buf, buf + sizeof buf, n);
@@ -537,7 +582,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
               number(p);
               key += '.';
               key += N.substr(std::string_view("Command.Param.").size());
-              r.Value = lookup(key);
+              r.Value = field(key);
               r.Count = 0;
             }
           }
@@ -553,7 +598,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       number(c);
       key += '.';
       key += N.substr(std::string_view("Command.").size());
-      r.Value = lookup(key);
+      r.Value = field(key);
     }
   } else {
     const auto dot = N.find('.');
@@ -566,7 +611,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       number(i);
       key += '.';
       key += N.substr(dot + 1);
-      r.Value = lookup(key);
+      r.Value = field(key);
     } else {
       key.clear();
     }

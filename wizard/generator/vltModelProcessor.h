@@ -152,6 +152,9 @@ class TvltModelProcessor {
     // The value of a name, or of a line, as a view into the list: valid until it changes.
     std::string_view View(std::string_view name) const;
     std::string_view ViewAt(int line) const;
+    // Find and View for an item's field, trying the lines after the previous one first.
+    int FindNear(std::string_view name) const;
+    std::string_view ViewNear(std::string_view name) const;
     // Sets a (never empty) value: in place when the name is there, else a new line.
     void Set(std::string_view name, std::string_view value);
     // Undoes every change since Attach.
@@ -173,12 +176,14 @@ class TvltModelProcessor {
     TStringList* list_ = nullptr;
     bool sorted_ = false;  // a sorted list moves lines on every change: no index, a copy to undo
     std::vector<Slot> slots_;
+    std::vector<bool> first_;  // per line: the first line with its name
+    mutable int hint_ = -1;    // the line FindNear found last
     std::size_t used_ = 0;
     // Undo record: lines added after the first `attachedCount_` go, and each original line
     // changed keeps its first old text.
     int attachedCount_ = 0;
     std::vector<bool> changed_;
-    std::vector<Saved> saved_lines_;
+    std::vector<Saved> savedLines_;
     std::unique_ptr<TStringList> sortedCopy_;
   };
 

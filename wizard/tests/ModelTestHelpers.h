@@ -35,9 +35,9 @@ inline std::string Process(TvltModelProcessor& p, std::string_view model) {
 inline void AddCommands(TStringList& data, std::initializer_list<std::string> commands) {
   data.Add("Command.Count=" + IntToStr(static_cast<int>(commands.size())));
   int i = 0;
-  for (const auto& spec : commands) {
-    const auto colon = spec.find(':');
-    const std::string name = spec.substr(0, colon);
+  for (const auto& entry : commands) {
+    const auto colon = entry.find(':');
+    const std::string name = entry.substr(0, colon);
     const std::string c = "Command.#" + IntToStr(i) + ".";
     data.Add(c + "Name=" + name);
     data.Add(c + "EventName=" + name + "Command");
@@ -50,7 +50,7 @@ inline void AddCommands(TStringList& data, std::initializer_list<std::string> co
     data.Add(c + "PredefinedEvent=");
     if (colon != std::string::npos) {
       TStringList params;
-      params.SetText(StringReplaceAll(spec.substr(colon + 1), ",", "\n"));
+      params.SetText(StringReplaceAll(entry.substr(colon + 1), ",", "\n"));
       data.Add(c + "Param.Count=" + IntToStr(params.Count()));
       for (int j = 0; j < params.Count(); ++j) {
         const std::string pj = c + "Param.#" + IntToStr(j) + ".";

@@ -356,6 +356,13 @@ TEST(ModelProcessor, TablesKeepStringListSemantics) {
   EXPECT_EQ(p.Data.Count(), 7);  // L.Index added once, then updated in place
   EXPECT_EQ(p.Data[6], "l.Index=1");
 
+  // An item's fields are looked for on the lines after the last one found first; a later
+  // line with a name already given never wins.
+  TvltModelProcessor n;
+  Fill(n.Data, {"L.Count=1", "L.#0.A=first", "L.#0.B=b", "L.#0.A=dup", "L.#0.b=B2", "L.#0.C=c"});
+  n.DDir.Add("ddModel=0");
+  EXPECT_EQ(Process(n, "{#BEGIN L}{#VAR L.B}{#VAR L.A}{#VAR L.b}{#VAR L.C}{#END}"), Crlf("bfirstbc\n"));
+
   TvltModelProcessor c;  // a case-sensitive table keeps "A" and "a" apart
   c.Data.CaseSensitive = true;
   Fill(c.Data, {"A=first", "a=second", "=nameless", "x=y=z", "X=big"});
