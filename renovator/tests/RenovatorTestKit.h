@@ -90,6 +90,12 @@ class TScratch {
 
 inline std::string Read(const std::string& path) { return Slurp(path); }
 
+// Anything at all under that name, a link that leads nowhere too.
+inline bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 // Every regular file under a folder with its bytes, by path relative to it.
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> r;
