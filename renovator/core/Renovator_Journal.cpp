@@ -256,7 +256,12 @@ bool TJournalWriter::Append(const std::string& textIn, std::string& err) {
   if (e != 0) {
     // Whatever part got written is taken back, so that the journal never announces what
     // the run is not going to do.
-    if (::ftruncate(fd_, st.st_size) == 0) (void)!::fdatasync(fd_);
+    if (created_ && st.st_size == 0) {
+      ::unlink(path_.c_str());  // an empty journal it made itself is not left behind
+      created_ = false;
+    } else if (::ftruncate(fd_, st.st_size) == 0) {
+      (void)!::fdatasync(fd_);
+    }
     err = path_ + ": " + std::strerror(e);
     return false;
   }

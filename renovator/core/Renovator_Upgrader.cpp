@@ -649,7 +649,7 @@ std::string TRenovator::RootFolderProblem(const std::string& rootFolder) {
   struct stat st {};
   const std::string bare = rootFolder.size() > 1 ? ExcludeTrailingPathDelimiter(rootFolder) : rootFolder;
   if (bare.empty() || ::stat(bare.c_str(), &st) != 0) return "Root folder does not exist: '" + rootFolder + "'";
-  if (!S_ISDIR(st.st_mode)) return "Root folder is not a folder: '" + rootFolder + "'";
+  if (!S_ISDIR(st.st_mode)) return "Root folder is not a folder: '" + bare + "'";
   return {};
 }
 
