@@ -82,7 +82,10 @@ class TCliView : public IRenovatorView {
     doing_ = text;
     max_ = position_ = 0;
     msg_.clear();
-    if (!tty_ && text != "idle") std::fprintf(stderr, "renovator: %s...\n", text.c_str());
+    if (!tty_ && text != "idle") {
+      std::fflush(stdout);
+      std::fprintf(stderr, "renovator: %s...\n", text.c_str());
+    }
     Redraw(true);
   }
   void ShowMsg(const std::string& text) override {
@@ -91,9 +94,10 @@ class TCliView : public IRenovatorView {
   }
   void AddLine(const std::string& line) override {
     ClearStatus();
+    // Buffered: a report of thousands of lines costs a few writes. Standard output is
+    // flushed before anything goes to standard error, so the two keep their order.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
   void SetProgressMax(int max) override { max_ = max; }
   void SetProgress(int position) override {
@@ -102,6 +106,7 @@ class TCliView : public IRenovatorView {
       const int tenth = static_cast<int>(10LL * position / max_);
       if (tenth > lastTenth_ && tenth < 10) {
         lastTenth_ = tenth;
+        std::fflush(stdout);
         std::fprintf(stderr, "renovator: %s %d%%\n", doing_.c_str(), tenth * 10);
       }
     }
@@ -117,6 +122,7 @@ class TCliView : public IRenovatorView {
   }
   void ShowError(const std::string& message) override {
     ClearStatus();
+    std::fflush(stdout);
     std::fprintf(stderr, "renovator: %s\n", message.c_str());
   }
   void TaskEnded(TRenovatorTask) override {
@@ -126,6 +132,7 @@ class TCliView : public IRenovatorView {
   void Log(const std::string& text, int kind) {
     if (kind == 7 && !verbose_) return;
     ClearStatus();
+    std::fflush(stdout);
     std::fprintf(stderr, "renovator: %s\n", text.c_str());
   }
 
@@ -139,11 +146,16 @@ class TCliView : public IRenovatorView {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
     std::string line = doing_;
-    if (max_ > 0) line += " " + std::to_string(std::min(100, static_cast<int>(100LL * position_ / max_))) + "%";
+    if (max_ > 0) {
+      line += ' ';
+      line += std::to_string(std::min(100, static_cast<int>(100LL * position_ / max_)));
+      line += '%';
+    }
     if (!msg_.empty()) line += "  " + msg_;
     winsize ws{};
     const std::size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 ? ws.ws_col - 1 : 79;
     if (line.size() > width) line.resize(width);
+    std::fflush(stdout);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     shown_ = true;
@@ -231,6 +243,7 @@ int main(int argc, char** argv) {
   } else {
     ok = command == "revert" ? renovator.RevertJournal(root, allowOutside) : renovator.CleanUpJournal(root, allowOutside);
   }
+  std::fflush(stdout);
   if (!renovator.Problems().empty())
     std::fprintf(stderr, "renovator: %zu file%s could not be handled; see the report\n",
                  renovator.Problems().size(), renovator.Problems().size() == 1 ? "" : "s");

@@ -831,16 +831,18 @@ bool TRenovator::Apply() {
         return finish();
       }
     }
-    // A file that cannot go on drops out of the batch with nothing of it left on disk.
-    std::vector<char> live(plan.size(), 1);
+    // A file that cannot go on drops out of the batch with nothing of it left on disk; only
+    // what this run made is removed.
+    enum : char { kDropped, kPlanned, kMade };
+    std::vector<char> live(plan.size(), kPlanned);
     auto dropBackup = [&](std::size_t i) {
-      live[i] = 0;
+      live[i] = kDropped;
       ::unlink(TempNewName(plan[i].path).c_str());
       ::unlink((plan[i].path + "_").c_str());
     };
     auto rollBack = [&](std::size_t from) {
       for (std::size_t i = from; i < plan.size(); ++i)
-        if (live[i]) dropBackup(i);
+        if (live[i] == kMade) dropBackup(i);
     };
     auto endRun = [&] {
       std::string err;
@@ -861,7 +863,7 @@ bool TRenovator::Apply() {
       struct stat st {};
       if (::lstat(e.path.c_str(), &st) != 0) {
         Problem("Skipped " + f.path + ": cannot read it (" + std::strerror(errno) + ").");
-        live[i] = 0;
+        live[i] = kDropped;
         continue;
       }
       if (::link(e.path.c_str(), backup.c_str()) != 0) {
@@ -876,13 +878,15 @@ bool TRenovator::Apply() {
           why = linkError == EEXIST ? "it exists" : std::strerror(linkError);
         }
         if (!made) {
-          Problem("Skipped " + f.path + ": cannot write its backup " + "(" + why + ").");
-          live[i] = 0;
+          Problem("Skipped " + f.path + ": cannot write its backup (" + why + ").");
+          live[i] = kDropped;
           continue;
         }
       }
+      live[i] = kMade;
       if (!CreateFileLike(TempNewName(e.path), *f.newText, st, why)) {
-        dropBackup(i);
+        ::unlink(backup.c_str());
+        live[i] = kDropped;
         Problem("Failed " + f.path + ": cannot write it (" + why + "); the file is unchanged.");
       }
     }
@@ -902,7 +906,7 @@ bool TRenovator::Apply() {
     // 4. The new texts take the originals' places.
     step = 60;
     for (std::size_t i = 0; i < plan.size(); ++i) {
-      if (!live[i]) continue;
+      if (live[i] != kMade) continue;
       if (!tick()) {
         rollBack(i);
         break;
