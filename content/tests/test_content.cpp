@@ -13,8 +13,13 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
+
+#include <QImage>
+#include <QWidget>
 
 #include "EngineTestUtil.h"
+#include "KstFileInfo.h"
 #include "KstFiles.h"
 #include "KstForms.h"
 #include "KstIniFile.h"
@@ -610,3 +615,231 @@ TEST_P(ModelCombination, GeneratesAProjectThatParsesAndWhoseFormsConvert) {
 
 INSTANTIATE_TEST_SUITE_P(Bundled, ModelCombination, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// ---- the compiled models, as the catalog reads and loads them --------------------------------
+
+namespace {
+
+struct ModelExpectation {
+  const char* Name;
+  bool AllFlags;  // every support flag on (else every one off)
+  bool DirsPage;
+  const char* DeepName;
+  int Commands;
+};
+
+const ModelExpectation kModelExpectations[] = {
+    {"Basic", true, true, "Basic Model Plugin", 1},
+    {"Minimal", false, false, "Minimal Model Plugin", 0},
+};
+
+}  // namespace
+
+TEST(BundledModels, CompiledPluginsHoldWhatTheirFormsSayAndLoad) {
+  for (const ModelExpectation& e : kModelExpectations) {
+    SCOPED_TRACE(e.Name);
+    const std::string dir = kModels + e.Name + "/";
+    for (const char* f : {"ooPinProj.ooP", "ooPinProj.dpr", "ooPinProj_Pin.pas", "ooPinProj_Pin.dfm"})
+      EXPECT_TRUE(FileExists(dir + f)) << f;
+
+    // Read without loading: a plugin whose TooPinClass form holds the model component and
+    // whose module values are those of the model's form file.
+    TvltCustomFileInfo info;
+    info.Options = {io_AsPlugin};
+    info.FileName = dir + "ooPinProj.ooP";
+    const TKstMethodResult r = info.Analyse();
+    ASSERT_TRUE(r.Success) << r.Message;
+    EXPECT_TRUE(info.IsPlugin);
+    const TvltBorDfm* form = info.AsBorFile.FindClass("TooPinClass");
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(form->Text.find(": TvltWizModel"), std::string::npos);
+    EXPECT_EQ(info.PluginInfo.DeepName, e.DeepName);
+    EXPECT_EQ(static_cast<int>(info.PluginInfo.Commands.size()), e.Commands);
+
+    // Loaded: the model component with its flags, page and hook.
+    LoadedModel& m = Model(e.Name);
+    ASSERT_NE(m.Component, nullptr);
+    const TvltPageSupport& ps = m.Component->PageSupport;
+    for (bool flag : {ps.SupportsDualMode, ps.SupportsMessages, ps.SupportsCommands,
+                      ps.SupportsCustomClasses, ps.SupportsMultiInstance, ps.SupportsSafeBlocks})
+      EXPECT_EQ(flag, e.AllFlags);
+    EXPECT_EQ(m.Component->CustomDirsPage != nullptr, e.DirsPage);
+  }
+}
+
+TEST(BundledModels, BasicDirectivesPageRoundTripsItsTemplateAndFeedsGeneration) {
+  TfrmCustomDirectivesBase* page = Model("Basic").Component->CustomDirsPage;
+  ASSERT_NE(page, nullptr);
+  TKstMethodResult r = smrUnexpectedError;
+  page->ApplyModel(r);
+  ASSERT_TRUE(r.Success);
+  TStringList defaults;
+  page->GetDirectives(defaults, r);
+  EXPECT_EQ(defaults.Text(),
+            "dd_IniSettings=1\r\ndd_TraceCalls=0\r\ndv_TraceCalls=0\r\n"
+            "oo_SettingsSection=Options\r\noo_TraceLogKind=7\r\n");
+
+  // What MakeTemplate writes, ApplyTemplate restores; a blank section name falls back to
+  // the default and quotes are doubled for the Pascal string it lands in.
+  TStringList section("IniSettings=0\r\nSettingsSection=Tom's\r\nTraceCalls=1\r\nTraceLogKind=4");
+  page->ApplyTemplate(section, r);
+  TStringList written;
+  page->MakeTemplate(written, r);
+  EXPECT_EQ(written.Text(), section.Text());
+  TStringList dirs;
+  page->GetDirectives(dirs, r);
+  EXPECT_EQ(dirs.Values("dd_IniSettings"), "0");
+  EXPECT_EQ(dirs.Values("dv_TraceCalls"), "1");
+  EXPECT_EQ(dirs.Values("oo_SettingsSection"), "Tom''s");
+  EXPECT_EQ(dirs.Values("oo_TraceLogKind"), "4");
+  page->ApplyTemplate(TStringList("SettingsSection=  "), r);
+  TStringList blank;
+  page->GetDirectives(blank, r);
+  EXPECT_EQ(blank.Values("oo_SettingsSection"), "Options");
+
+  // The page as the wizard shows it.
+  page->ApplyTemplate(section, r);
+  page->resize(460, 220);
+  const std::string shots = std::string(KST_BINARY_DIR) + "/screenshots";
+  ForceDirectories(shots);
+  EXPECT_TRUE(page->grab().toImage().save(QString::fromStdString(shots + "/basic_model_directives.png")));
+}
+
+TEST(BundledModels, BasicHookKeepsModelNotesOut) {
+  TvltWizModel* model = Model("Basic").Component;
+  const struct {
+    const char* File;
+    bool Included;
+  } cases[] = {{"ModelNotes.txt", false}, {"modelnotes.TXT", false}, {"ReadMe.txt", true},
+               {"ooPinProj.ico", true}};
+  for (const auto& c : cases) {
+    std::string target = "/out/" + std::string(c.File);
+    bool process = true, include = true;
+    TKstMethodResult r = smrUnexpectedError;
+    EXPECT_TRUE(model->DoModelFile(kModels + "Basic/" + c.File, target, process, include, r));
+    EXPECT_TRUE(r.Success) << r.Message;
+    EXPECT_EQ(include, c.Included) << c.File;
+    EXPECT_EQ(target, "/out/" + std::string(c.File));
+  }
+}
+
+// ---- the templates ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> Unpack(const std::string& packed) {
+  std::vector<std::string> out;
+  if (packed.empty()) return out;
+  TStringList l(StringReplaceAll(packed, "|", "\r\n"));
+  for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
+  return out;
+}
+
+// The answers of a template, as the pages take them (a step the model does not support
+// keeps nothing of its section).
+Settings FromTemplate(const TIniFile& ini, const TvltPageSupport& ps) {
+  Settings s;
+  s.Radix = ini.ReadString("Declaration", "Radix", "");
+  s.BinExt = ini.ReadString("Declaration", "BinExt", "");
+  s.Author = ini.ReadString("Authoring", "Author", "");
+  s.Copyright = ini.ReadString("Authoring", "Copyright", "");
+  s.Version = ini.ReadString("Authoring", "Version", "");
+  s.DeepName = ini.ReadString("Authoring", "DeepName", "");
+  s.Description = StringReplaceAll(ini.ReadString("Authoring", "Description", ""), "|", "\r\n");
+  s.Allocation = ini.ReadInteger("Behavior", "ExtraInfo.Allocation", 0);
+  s.MaxInstances = ps.SupportsMultiInstance ? ini.ReadInteger("Behavior", "MaxInstances", 0) : 1;
+  s.StrPairs = StringReplaceAll(ini.ReadString("Behavior", "ExtraInfo.StrPairs", ""), "|", "\r\n");
+  if (ps.SupportsMessages) {
+    s.Messages = Unpack(ini.ReadString("Messages", "List", ""));
+    s.IgnoreUnexpected = ini.ReadString("Messages", "Ignore", "") == "1";
+  }
+  if (ps.SupportsCommands) {
+    const std::vector<std::string> names = Unpack(ini.ReadString("Commands", "Names", ""));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string k = "Cmds." + IntToStr(static_cast<int>(i)) + ".";
+      Command c;
+      c.Name = names[i];
+      c.Event = ini.ReadString("Commands", k + "Event", "");
+      c.Caption = ini.ReadString("Commands", k + "Caption", "");
+      c.Hint = ini.ReadString("Commands", k + "Hint", "");
+      c.NullInAll = ini.ReadString("Commands", k + "NullInAll", "") == "1";
+      c.CheckPamType = ini.ReadString("Commands", k + "CheckPamType", "") == "1";
+      c.CheckPamCount = ini.ReadString("Commands", k + "CheckPamCount", "") == "1";
+      const std::vector<std::string> pams = Unpack(ini.ReadString("Commands", k + "Pams.Names", ""));
+      for (std::size_t j = 0; j < pams.size(); ++j) {
+        const std::string pk = k + "Pams." + IntToStr(static_cast<int>(j)) + ".";
+        c.Params.push_back({pams[j], ini.ReadInteger("Commands", pk + "PamType", 0),
+                            ini.ReadString("Commands", pk + "PamIsReceiver", "") == "1"});
+      }
+      s.Commands.push_back(c);
+    }
+  }
+  if (ps.SupportsCustomClasses) {
+    const std::vector<std::string> names = Unpack(ini.ReadString("Custom Classes", "Names", ""));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      s.Classes.push_back({names[i], ini.ReadString("Custom Classes",
+                                                    "CCls." + IntToStr(static_cast<int>(i)) + ".SysClassName", "")});
+  }
+  s.DualMode = ps.SupportsDualMode && ini.ReadString("General Directives", "DualMode", "") == "1";
+  s.SafeBlocks = ps.SupportsSafeBlocks && ini.ReadString("General Directives", "SafeBlocks", "") == "1";
+  s.ExceptionsInSMR =
+      ps.SupportsSafeBlocks && ini.ReadString("General Directives", "ExceptionsInSMR", "") == "1";
+  s.ZeeZee = ps.SupportsSafeBlocks && ini.ReadString("General Directives", "ZeeZee", "") == "1";
+  ini.ReadSectionValues("Custom Directives", s.CustomDirs);
+  s.CreateHost = ini.ReadString("Output", "CreateHost", "") == "1";
+  s.HostProj = ini.ReadString("Output", "HostProj", "");
+  return s;
+}
+
+}  // namespace
+
+TEST(BundledTemplates, EveryTemplateIsCompleteAndGeneratesAValidProject) {
+  const std::vector<std::string> folders = ListDirectory(kTemplates, true, false);
+  int nested = 0;
+  std::set<std::string> models, groups;
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    if (folder.empty() || folder[0] == '.' || folder.find('~') == std::string::npos) continue;
+    TStringList parts(StringReplaceAll(folder, "~", "\r\n"));
+    const std::string name = Trim(parts[parts.Count() - 1]);
+    if (parts.Count() > 2) ++nested;
+    groups.insert(Trim(parts[0]));
+
+    // The layout the catalog writes: [Template] first, then every step in step order.
+    const std::string text = Slurp(kTemplates + folder + "/Template.ini");
+    EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF") == 0, false);
+    TStringList lines(text);
+    std::vector<std::string> sections;
+    for (int i = 0; i < lines.Count(); ++i)
+      if (!lines[i].empty() && lines[i][0] == '[') sections.push_back(lines[i]);
+    EXPECT_EQ(sections, (std::vector<std::string>{
+                            "[Template]", "[Declaration]", "[Authoring]", "[Behavior]",
+                            "[Messages]", "[Commands]", "[Custom Classes]",
+                            "[General Directives]", "[Custom Directives]", "[Output]",
+                            "[Generation]"}));
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+
+    const TIniFile ini = TIniFile::FromText(text);
+    EXPECT_EQ(ini.ReadString("Template", "Name", ""), name);
+    const std::string model = ini.ReadString("Template", "Model", "");
+    models.insert(model);
+    ASSERT_TRUE(DirectoryExists(kModels + model)) << model;
+    LoadedModel& m = Model(model);
+    ASSERT_NE(m.Component, nullptr);
+    const std::string output = StringReplaceAll(ini.ReadString("Output", "Folder", ""),
+                                                "%RootPath%", kRoot);
+    EXPECT_TRUE(DirectoryExists(output)) << output;
+
+    const Settings s = FromTemplate(ini, m.Component->PageSupport);
+    for (const CustomClass& c : s.Classes)
+      EXPECT_TRUE(FileExists(kClasses + c.SysClass + "/INFO/[Class].ini")) << c.SysClass;
+    TempDir out;
+    Generation g(model, s, out.str());
+    g.Run();
+    if (HasFailure()) continue;
+    CheckOutput(folder, g, out.str());
+  }
+  EXPECT_GE(nested, 1);
+  EXPECT_EQ(models, (std::set<std::string>{"Basic", "Minimal"}));
+  EXPECT_GE(groups.size(), 2u);
+}
