@@ -573,6 +573,9 @@ const Case kCases[] = {
     {"MinimalAsked", "Minimal", AllOn},
 };
 
+// Cases are named in test listings by their name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+
 class ModelCombination : public ::testing::TestWithParam<Case> {};
 
 }  // namespace
