@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include <QImage>
@@ -463,12 +463,23 @@ class Generation {
 
 // ---- the checks --------------------------------------------------------------------------
 
+// A placeholder word the generation should have replaced: "oo" and a capital or "_" at the
+// start of a word ("" when there is none).
+std::string LeftoverPlaceholder(const std::string& t) {
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i] != 'o' || t[i + 1] != 'o' || (i > 0 && word(t[i - 1]))) continue;
+    if (!std::isupper(static_cast<unsigned char>(t[i + 2])) && t[i + 2] != '_') continue;
+    std::size_t e = i + 2;
+    while (e < t.size() && word(t[e])) ++e;
+    return t.substr(i, e - i);
+  }
+  return {};
+}
+
 // Every source parses, every form converts, nothing of the model language is left.
 void CheckOutput(const std::string& label, const Generation& g, const std::string& dir) {
   std::string sources;
-  // A placeholder word the generation should have replaced: "oo" and a capital or "_"
-  // at the start of a word.
-  const std::regex leftover("(^|[^A-Za-z0-9_])oo[A-Z_][A-Za-z_]*");
   for (const auto& [name, source] : g.Written) {
     const std::string path = dir + "/" + name;
     const std::string ext = LowerCase(ExtractFileExt(name));
@@ -478,9 +489,9 @@ void CheckOutput(const std::string& label, const Generation& g, const std::strin
                                   "{$DEFINE dd", "ddTrue", "ddFalse"})
       EXPECT_EQ(bytes.find(construct), std::string::npos)
           << label << ": " << name << " still holds " << construct << " (from " << source << ")";
-    std::smatch m;
-    if (std::regex_search(bytes, m, leftover))
-      ADD_FAILURE() << label << ": " << name << " still holds the placeholder '" << m.str() << "'";
+    const std::string word = LeftoverPlaceholder(bytes);
+    if (!word.empty())
+      ADD_FAILURE() << label << ": " << name << " still holds the placeholder '" << word << "'";
     EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0) << label << ": " << name << " starts with a byte order mark";
     if (ext == ".pas" || ext == ".dpr") sources += " " + ShellQuote(path);
     if (ext == ".dfm") {
