@@ -857,3 +857,20 @@ TEST(BundledTemplates, EveryTemplateIsCompleteAndGeneratesAValidProject) {
   EXPECT_EQ(models, (std::set<std::string>{"Basic", "Minimal"}));
   EXPECT_GE(groups.size(), 2u);
 }
+
+// A model stays a valid Object Pascal project itself: its model-language constructs are
+// comments and directives to the compiler, and its own .dv switches its features on.
+TEST(BundledModels, ModelAndClassSourcesParseAsTheyAre) {
+  const std::string checker = KST_PASSCHECK;
+  if (checker.empty() || !FileExists(checker)) GTEST_SKIP() << "Free Pascal's parser is not available";
+  std::string files;
+  for (const std::string& dir : {kModels + "Basic/", kModels + "Minimal/", kClasses + "StringTable/",
+                                 kClasses + "ObjectStore/", kClasses + "CommandRelay/"})
+    for (const std::string& name : ListDirectory(dir, false, true)) {
+      const std::string ext = LowerCase(ExtractFileExt(name));
+      if (ext == ".pas" || ext == ".dpr") files += " " + ShellQuote(dir + name);
+    }
+  ASSERT_FALSE(files.empty());
+  const auto run = RunCommand(ShellQuote(checker) + files + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+}
