@@ -11,6 +11,7 @@
 //    oo_TraceLogKind are values written into the generated unit;
 //  - a file hook that keeps the model's own notes (every file whose name starts with
 //    "Model") out of generated projects.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -162,8 +163,12 @@ class TooPinClass : public TvltKst {
       Result.Message = "The model component WizModel is missing from the module's form.";
       return;
     }
-    page_ = new TfrmBasicDirectives;
-    model->CustomDirsPage = page_;
+    // The page is a window: only a process with a widget application gets one. Loaded
+    // without one (a command-line reader), the model simply offers no custom directives.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      page_ = new TfrmBasicDirectives;
+      model->CustomDirsPage = page_;
+    }
     Result = smrOk;
   }
 
