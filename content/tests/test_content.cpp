@@ -874,3 +874,25 @@ TEST(BundledModels, ModelAndClassSourcesParseAsTheyAre) {
   const auto run = RunCommand(ShellQuote(checker) + files + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
 }
+
+// Model, template and class files are read by user-facing code as Delphi-side files: CR LF
+// line ends, no byte order mark.
+TEST(BundledFiles, WizardFilesAreCrLfWithoutByteOrderMark) {
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot + "/Wizard")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    const std::string ext = LowerCase(ExtractFileExt(path));
+    if (ext == ".ico" || ext == ".oop") continue;
+    const std::string bytes = Slurp(path);
+    ++checked;
+    EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0) << path;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+        ADD_FAILURE() << path << ": a line ends in LF alone at byte " << i;
+        break;
+      }
+    EXPECT_TRUE(bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0) << path;
+  }
+  EXPECT_GT(checked, 0);
+}
