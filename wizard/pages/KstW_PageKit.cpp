@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QStyle>
+#include <QValidator>
 
 #include "KstColors.h"
 #include "KstFileInfo.h"
@@ -82,6 +83,34 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, 
   r->setGeometry(x, y, w, kRowHeight);
   r->setProperty(kTagProperty, tag);
   return r;
+}
+
+namespace {
+class TMaxLength : public QValidator {
+ public:
+  TMaxLength(QLineEdit* edit, int max) : QValidator(edit), max_(max), shown_(edit->text().size()) {
+    // The edit holds the new text while it asks: remember the one shown before.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t.size(); });
+  }
+  int Max() const { return max_; }
+  State validate(QString& input, int&) const override {
+    return input.size() > max_ && input.size() > shown_ ? Invalid : Acceptable;
+  }
+
+ private:
+  int max_;
+  qsizetype shown_;
+};
+}  // namespace
+
+void SetMaxLength(QLineEdit* edit, int max) {
+  delete edit->validator();
+  edit->setValidator(max > 0 ? new TMaxLength(edit, max) : nullptr);
+}
+
+int MaxLengthOf(const QLineEdit* edit) {
+  const auto* v = dynamic_cast<const TMaxLength*>(edit->validator());
+  return v ? v->Max() : 0;
 }
 
 void SetGrayed(QLineEdit* edit, bool grayed) {

@@ -37,6 +37,12 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, 
 QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, int tag, int x, int y,
                         int w);
 
+// The most characters a developer may type into an edit (0: no limit). Only typing is
+// limited: a longer text that the program sets (from a template, from a model) stays whole,
+// and the developer can still shorten it.
+void SetMaxLength(QLineEdit* edit, int max);
+int MaxLengthOf(const QLineEdit* edit);
+
 // A field the developer cannot type into: read-only and grey, or editable and white.
 void SetGrayed(QLineEdit* edit, bool grayed);
 void SetGrayed(QPlainTextEdit* memo, bool grayed);

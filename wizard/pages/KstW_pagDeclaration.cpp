@@ -36,7 +36,7 @@ TpagDeclaration::TpagDeclaration(QWidget* parent) : TfrmPageBase(parent) {
   labBinExt = MakeLabel(this, "labBinExt", "Binary Extension  ", kLabelX, 44, kLabelW);
   ediBinExt = MakeEdit(this, "ediBinExt", "The extension of the compiled plugin, without the dot (e.g. kst).",
                        kFieldX, 44, 48);
-  ediBinExt->setMaxLength(3);
+  SetMaxLength(ediBinExt, 3);
   labDLLMode = MakeLabel(this, "labDLLMode", "(for DLLMode)", kFieldX + 56, 44, 120, false);
 
   bevNames = new QFrame(this);
