@@ -159,6 +159,8 @@ TEST(KstWPages, NextAndBackWalkThePagesAndRefusalsShowTheirAdvice) {
   // The template was empty and the model allows one instance only: locked to 1.
   EXPECT_EQ(StdStr(beh->ediMaxInstances->text()), "1");
   EXPECT_TRUE(beh->ediMaxInstances->isReadOnly());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(wizard.Host->grab().save(QStr(dir + "/page_behavior_locked.png")));
   wizard.Applied.Model.PageSupport.SupportsMultiInstance = true;
   TKstMethodResult r = smrUnexpectedError;
   beh->ApplyTemplate(TStringList{"MaxInstances=-1", "ExtraInfo.Allocation=1",
