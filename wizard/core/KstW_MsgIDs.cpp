@@ -125,4 +125,15 @@ int NormaliseMsgIDs(std::vector<std::string>& Items, int Selected, std::string_v
   return result;
 }
 
+int FindDuplicateMsgID(const std::vector<std::string>& Items) {
+  std::vector<long long> seen;
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    long long v = 0;
+    if (!ReadMsgID(Items[i], v)) continue;
+    if (std::find(seen.begin(), seen.end(), v) != seen.end()) return static_cast<int>(i);
+    seen.push_back(v);
+  }
+  return -1;
+}
+
 }  // namespace kst

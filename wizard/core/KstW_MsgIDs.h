@@ -36,4 +36,8 @@ std::string BuildNewMsgID(std::string_view Base, const std::vector<std::string>&
 // stood at its index (once the dropped ones were gone) takes the selection.
 int NormaliseMsgIDs(std::vector<std::string>& Items, int Selected, std::string_view Base, bool Hexa);
 
+// The index of the first item whose value an earlier item already holds (in any
+// spelling: "$10" and "16" are one ID), or -1 when every ID is listed once.
+int FindDuplicateMsgID(const std::vector<std::string>& Items);
+
 }  // namespace kst

@@ -1,6 +1,7 @@
 #include "KstW_Okay.h"
 
 #include "KstW_Ident.h"
+#include "KstW_MsgIDs.h"
 
 namespace kst {
 
@@ -57,7 +58,12 @@ bool Okay_Behavior(TBehaviorData& Data, std::string& Advice, std::string& Focus)
   return Accept(Advice, Focus);
 }
 
-bool Okay_Messages(const TMessagesData&, std::string& Advice, std::string& Focus) {
+bool Okay_Messages(const TMessagesData& Data, std::string& Advice, std::string& Focus) {
+  Advice = UndefinedAdvice;
+  Focus.clear();
+  if (const int i = FindDuplicateMsgID(Data.List); i >= 0)
+    return Refuse(Advice, Focus, "lbxMessages",
+                  "Message ID " + Data.List[static_cast<std::size_t>(i)] + " is listed more than once.");
   return Accept(Advice, Focus);
 }
 

@@ -22,7 +22,8 @@ bool Okay_Declaration(TDeclarationData& Data, std::string& Advice, std::string& 
 bool Okay_Authoring(const TAuthoringData& Data, std::string& Advice, std::string& Focus);
 // MaxInstances must be a whole number of at least 0; a blank one becomes "0".
 bool Okay_Behavior(TBehaviorData& Data, std::string& Advice, std::string& Focus);
-// The list only ever holds normalised IDs: nothing to refuse.
+// The list only ever holds normalised IDs; an ID listed twice (typed over another, or
+// brought so by a template) would be answered twice by the generated plugin: refused.
 bool Okay_Messages(const TMessagesData& Data, std::string& Advice, std::string& Focus);
 
 }  // namespace kst

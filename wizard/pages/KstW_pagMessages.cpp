@@ -237,8 +237,15 @@ bool TpagMessages::Okay() {
   OkayAdvice = UndefinedAdvice;
   KstGuard(kstKstW, kUnit, "Okay", nullptr, [&](TKstStep& Step) {
     Step = 10;
+    const TMessagesData entries = Data();
     std::string advice, focus;
-    ok = Okay_Messages(Data(), advice, focus);
+    ok = Okay_Messages(entries, advice, focus);
+    Step = 20;
+    if (!ok) {
+      // The repeated ID is selected, ready to be replaced or deleted.
+      lbxMessages->setCurrentRow(FindDuplicateMsgID(entries.List));
+      FocusIfPossible(findChild<QWidget*>(QStr(focus)));
+    }
     OkayAdvice = advice;
   });
   return ok;

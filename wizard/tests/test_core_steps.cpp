@@ -263,3 +263,32 @@ TEST(KstWMsgIDs, NormalisingRewritesSortsAndFollowsTheSelection) {
     EXPECT_EQ(sel, c.selectedAfter) << "first item " << (c.items.empty() ? "" : c.items[0]);
   }
 }
+
+TEST(KstWMsgIDs, AnIDListedTwiceInAnySpellingIsRefused) {
+  struct TCase {
+    std::vector<std::string> items;
+    int duplicate;
+  };
+  const std::vector<TCase> cases = {
+      {{}, -1},
+      {{"1", "2", "3"}, -1},
+      {{"1", "2", "1"}, 2},
+      {{"$10", "16"}, 1},
+      {{"-$10", "16"}, -1},  // opposite signs are different IDs
+      {{"0005", "5", "5"}, 1},
+      {{"junk", "junk"}, -1},  // not IDs: dropped at the next normalisation
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FindDuplicateMsgID(c.items), c.duplicate);
+    TMessagesData d;
+    d.List = c.items;
+    std::string advice, focus;
+    EXPECT_EQ(Okay_Messages(d, advice, focus), c.duplicate < 0);
+    if (c.duplicate >= 0) {
+      EXPECT_EQ(advice, "Message ID " + c.items[static_cast<std::size_t>(c.duplicate)] + " is listed more than once.");
+      EXPECT_EQ(focus, "lbxMessages");
+    } else {
+      EXPECT_EQ(advice, "");
+    }
+  }
+}

@@ -131,6 +131,13 @@ TEST(KstWPagMessages, TheTemplateSectionAndTheModel) {
   EXPECT_TRUE(page.cbxIgnore->isChecked());
   EXPECT_EQ(Text(page.ediMsgBase), "$D000");
 
+  // The same ID twice is not accepted: the second one is selected for a change.
+  page.show();
+  EXPECT_FALSE(page.Okay());
+  EXPECT_EQ(page.OkayAdvice, "Message ID $D001 is listed more than once.");
+  EXPECT_EQ(page.lbxMessages->currentRow(), 2);
+  EXPECT_EQ(page.focusWidget(), page.lbxMessages);
+
   TStringList lines;
   page.MakeTemplate(lines, &applied.Model, r);
   EXPECT_EQ(r, smrOk);
