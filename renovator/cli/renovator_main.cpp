@@ -17,6 +17,7 @@
 
 #include "KstFiles.h"
 #include "KstStrings.h"
+#include "Renovator_Diff.h"
 #include "Renovator_Journal.h"
 #include "Renovator_Upgrader.h"
 
@@ -42,11 +43,21 @@ const char* kUsage =
     "\n"
     "Commands:\n"
     "  scan        report what would change in which file; change nothing\n"
+    "  diff        print, for every file that apply would rewrite, a unified diff of the\n"
+    "              file as it is against the file as apply would write it (paths a/...\n"
+    "              and b/... relative to the root folder, 3 lines of context); change\n"
+    "              nothing. 'patch -p1' run in the root folder makes the same changes as\n"
+    "              apply, without backups. A form stored in binary is shown as its text\n"
+    "              before and after, under a line saying so; patch cannot apply that one.\n"
+    "              The scan's report is not printed; problems go to standard error.\n"
     "  apply       scan, then rewrite every file that needs changes, keeping its original\n"
     "              as <file>_ and listing the rewritten files in <root>/.renovator-journal\n"
     "              (written before the first file is touched)\n"
     "  revert      give back the originals of the files the journal lists\n"
     "  clean-up    accept the changes the journal lists: delete their backups\n"
+    "\n"
+    "The root folder may use the engine's path variables, such as %RootPath%/Dpr (quote it\n"
+    "for the shell); they are expanded before the folder is used.\n"
     "\n"
     "Options:\n"
     "  --no-subdirs               scan the root folder only, not its subfolders\n"
@@ -93,6 +104,7 @@ class TCliView : public IRenovatorView {
     Redraw(false);
   }
   void AddLine(const std::string& line) override {
+    if (!printReport) return;
     ClearStatus();
     // Buffered: a report of thousands of lines costs a few writes. Standard output is
     // flushed before anything goes to standard error, so the two keep their order.
@@ -137,6 +149,7 @@ class TCliView : public IRenovatorView {
   }
 
   bool interrupted = false;
+  bool printReport = true;  // off while standard output carries a diff
   int stopSignal = SIGINT;  // the signal that stopped the task
 
  private:
@@ -212,9 +225,10 @@ int main(int argc, char** argv) {
     else return Usage("unexpected argument '" + a + "'");
   }
   if (command.empty()) return Usage("no command given");
-  if (command != "scan" && command != "apply" && command != "revert" && command != "clean-up")
+  if (command != "scan" && command != "diff" && command != "apply" && command != "revert" && command != "clean-up")
     return Usage("unknown command '" + command + "'");
   if (root.empty()) return Usage("no root folder given");
+  root = TRenovator::ExpandRootFolder(root);
   {
     std::error_code ec;
     const auto abs = std::filesystem::absolute(root, ec);
@@ -236,7 +250,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  if (command == "scan" || command == "apply") {
+  if (command == "diff") {
+    view.printReport = false;
+    ok = renovator.Scan(root, options);
+    if (interrupted()) return 128 + (gInterrupted ? static_cast<int>(gInterrupted) : view.stopSignal);
+    for (const auto& pending : renovator.PendingFiles()) {
+      const TUpgradeFile& f = *pending.file;
+      if (pending.binaryForm)
+        std::printf("Form stored in binary, shown as its text before and after: %s\n", pending.relativePath.c_str());
+      const std::string diff =
+          UnifiedDiff(*f.oldText, *f.newText, "a/" + pending.relativePath, "b/" + pending.relativePath);
+      std::fwrite(diff.data(), 1, diff.size(), stdout);
+    }
+    std::fflush(stdout);
+    for (const auto& problem : renovator.Problems()) std::fprintf(stderr, "renovator: %s\n", problem.c_str());
+  } else if (command == "scan" || command == "apply") {
     ok = renovator.Scan(root, options);
     if (interrupted()) return 128 + (gInterrupted ? static_cast<int>(gInterrupted) : view.stopSignal);
     if (command == "apply" && renovator.CanApply()) ok = renovator.Apply() && ok;
@@ -244,7 +272,7 @@ int main(int argc, char** argv) {
     ok = command == "revert" ? renovator.RevertJournal(root, allowOutside) : renovator.CleanUpJournal(root, allowOutside);
   }
   std::fflush(stdout);
-  if (!renovator.Problems().empty())
+  if (!renovator.Problems().empty() && command != "diff")
     std::fprintf(stderr, "renovator: %zu file%s could not be handled; see the report\n",
                  renovator.Problems().size(), renovator.Problems().size() == 1 ? "" : "s");
   if (interrupted()) return 128 + (gInterrupted ? static_cast<int>(gInterrupted) : view.stopSignal);

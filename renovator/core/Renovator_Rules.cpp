@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 #include "KstStrings.h"
 
@@ -431,6 +432,23 @@ bool TUpgradeRules::Process_PAS(TUpgradeFile& file) {
   return Finish(file, lines, fired);
 }
 
+// The lines that hold the properties of the object declared on line decl: those after it
+// up to its first nested object or its own "end". Items of a collection ("item" ... "end"
+// or "end>") belong to their property and are passed over.
+static std::vector<int> OwnPropertyLines(const TTextLines& lines, int decl) {
+  std::vector<int> own;
+  int items = 0;
+  for (int j = decl + 1; j < lines.Count(); ++j) {
+    const std::string t = Trim(lines[j]);
+    if (items == 0 && (t == "end" || StartsWith(t, "object ") || StartsWith(t, "inline ") || StartsWith(t, "inherited ")))
+      break;
+    if (t == "item") ++items;
+    else if (items > 0 && (t == "end" || t == "end>")) --items;
+    own.push_back(j);
+  }
+  return own;
+}
+
 bool TUpgradeRules::Process_DFM(TUpgradeFile& file) {
   step = 10;
   if (!file.oldText) return false;
@@ -478,13 +496,20 @@ bool TUpgradeRules::Process_DFM(TUpgradeFile& file) {
     step = 80;
     const bool declares = (Contains(s, ": Tkst") && Contains(s, " kst")) || Contains(s, ": TvltKstMan");
     if (declares && (Contains(s, "object ") || Contains(s, " inline ")) && i + 1 < lines.Count()) {
-      const std::string& next = lines[i + 1];
-      if (Contains(next, " OldCreateOrder = True")) {
-        std::string n = next;
-        n.replace(n.find("OldCreateOrder = True"), 21, "OldCreateOrder = False");
-        lines.Put(i + 1, std::move(n));
-        record(TChange::chgOldCreateOrderMustBeFalse);
-      } else if (!Contains(next, " OldCreateOrder =")) {
+      // The property may stand anywhere among the object's own lines: a later "True"
+      // would win over a "False" put in front of it when the form is loaded.
+      bool stated = false;
+      for (const int j : OwnPropertyLines(lines, i)) {
+        if (!Contains(lines[j], " OldCreateOrder =")) continue;
+        stated = true;
+        if (Contains(lines[j], " OldCreateOrder = True")) {
+          std::string n = lines[j];
+          n.replace(n.find("OldCreateOrder = True"), 21, "OldCreateOrder = False");
+          lines.Put(j, std::move(n));
+          record(TChange::chgOldCreateOrderMustBeFalse);
+        }
+      }
+      if (!stated) {
         auto p = s.find("object ");
         if (p == std::string::npos) p = s.find("inline ");
         lines.Insert(i + 1, std::string(p + 2, ' ') + "OldCreateOrder = False");

@@ -17,6 +17,7 @@
 #include "KstGuard.h"
 #include "KstForms.h"
 #include "KstStrings.h"
+#include "KstVars.h"
 #include "Renovator_Journal.h"
 
 namespace kst {
@@ -537,8 +538,9 @@ void TRenovator::ScanIt(const std::string& folderIn, int& counter, bool counting
 
 // ---- tasks -----------------------------------------------------------------------------
 
-bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options) {
+bool TRenovator::Scan(const std::string& rootText, const TScanOptions& options) {
   if (!BeginTask(TRenovatorTask::Scan, true)) return false;
+  const std::string rootFolder = ExpandRootFolder(rootText);
   if (const std::string problem = RootFolderProblem(rootFolder); !problem.empty()) {
     view_.ShowError(problem);
     problems_.push_back(problem);
@@ -644,6 +646,31 @@ bool RemoveLeftover(const std::string& path) {
 std::string RunLine() { return "run " + std::to_string(static_cast<long long>(std::time(nullptr))) + "\n"; }
 
 }  // namespace
+
+std::string TRenovator::ExpandRootFolder(const std::string& rootFolder) {
+  if (rootFolder.find('%') == std::string::npos) return rootFolder;
+  return ExpandIEVPath(rootFolder);
+}
+
+std::vector<TRenovator::TPendingFile> TRenovator::PendingFiles() {
+  std::vector<TPendingFile> pending;
+  boundary_ = TRootBoundary(root_, options_.allowOutsideRoot);
+  if (!boundary_.Valid()) return pending;
+  std::set<std::string> seen;
+  for (const auto& p : projects_)
+    for (const auto& f : p->files) {
+      if (!f->oldText || !f->newText) continue;
+      std::string why;
+      const std::string path = boundary_.ResolveFile(f->path, why);
+      if (path.empty() || (!boundary_.AllowOutside() && !boundary_.Inside(path)) || !seen.insert(path).second)
+        continue;
+      const std::string rel = std::filesystem::path(path).lexically_relative(boundary_.Real()).generic_string();
+      pending.push_back({rel.empty() ? path : rel, f.get(), f->diskBytes.has_value()});
+    }
+  std::sort(pending.begin(), pending.end(),
+            [](const TPendingFile& a, const TPendingFile& b) { return a.relativePath < b.relativePath; });
+  return pending;
+}
 
 std::string TRenovator::RootFolderProblem(const std::string& rootFolder) {
   struct stat st {};
@@ -1130,11 +1157,11 @@ bool TRenovator::JournalTask(TRenovatorTask task, const std::string& rootFolder,
 }
 
 bool TRenovator::RevertJournal(const std::string& rootFolder, bool allowOutside) {
-  return JournalTask(TRenovatorTask::Revert, rootFolder, allowOutside, nullptr, -1);
+  return JournalTask(TRenovatorTask::Revert, ExpandRootFolder(rootFolder), allowOutside, nullptr, -1);
 }
 
 bool TRenovator::CleanUpJournal(const std::string& rootFolder, bool allowOutside) {
-  return JournalTask(TRenovatorTask::CleanUp, rootFolder, allowOutside, nullptr, -1);
+  return JournalTask(TRenovatorTask::CleanUp, ExpandRootFolder(rootFolder), allowOutside, nullptr, -1);
 }
 
 bool TRenovator::Revert() {

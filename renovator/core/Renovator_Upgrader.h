@@ -122,6 +122,11 @@ class TRenovator {
   bool RevertJournal(const std::string& rootFolder, bool allowOutside = false);
   bool CleanUpJournal(const std::string& rootFolder, bool allowOutside = false);
 
+  // The root folder as the user typed it, with the engine's path variables ("%RootPath%"
+  // and the others) replaced by their values; a text with variables may use "\" between
+  // its folders. Text without variables is left as it is.
+  static std::string ExpandRootFolder(const std::string& rootFolder);
+
   // Why a folder cannot be a root folder ("Root folder does not exist: '…'" or "Root folder
   // is not a folder: '…'"); empty when it can.
   static std::string RootFolderProblem(const std::string& rootFolder);
@@ -145,6 +150,17 @@ class TRenovator {
   const std::vector<std::string>& Problems() const { return problems_; }
   int Counter(int col, int row) const { return counters_[col][row]; }
   int FoundFiles() const { return counters_[colFiles][rowFound]; }
+
+  // What Apply would write, file by file, without writing anything: each file of the last
+  // scan that has a new text, lies inside the root folder (or outside it, where the scan
+  // allowed that) and is not a second name of a file listed before, in the order of its
+  // path relative to the root folder.
+  struct TPendingFile {
+    std::string relativePath;  // to the root folder, with "/" between folders
+    const TUpgradeFile* file = nullptr;
+    bool binaryForm = false;  // stored in binary: oldText is its text form
+  };
+  std::vector<TPendingFile> PendingFiles();
 
   // Pieces of the scan, usable alone.
   void CleanUp_Controls();

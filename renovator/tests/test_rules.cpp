@@ -338,6 +338,24 @@ TEST(ProcessDFM, OldCreateOrderCases) {
        false},
       {Crlf({"object kstA: TkstA", "  OldCreateOrder = False", "\tAbout = 'Veltrano Kestrel v2.2.00 beta' x", "end"}),
        Crlf({"object kstA: TkstA", "  OldCreateOrder = False", " About = 'Veltrano Kestrel v2.2.00'", "end"}), true},
+      // The property is looked for among all of the object's own lines, not just the next.
+      {Crlf({"object kstA: TkstA", "  Left = 1", "  OldCreateOrder = True", "  Top = 2", "end"}),
+       Crlf({"object kstA: TkstA", "  Left = 1", "  OldCreateOrder = False", "  Top = 2", "end"}), true},
+      {Crlf({"object kstA: TkstA", "  Left = 1", "  OldCreateOrder = False", "end"}),
+       Crlf({"object kstA: TkstA", "  Left = 1", "  OldCreateOrder = False", "end"}), false},
+      // A form an earlier run gave a second, contradicting line: the later "True" goes too.
+      {Crlf({"object kstA: TkstA", "  OldCreateOrder = False", "  Left = 1", "  OldCreateOrder = True", "end"}),
+       Crlf({"object kstA: TkstA", "  OldCreateOrder = False", "  Left = 1", "  OldCreateOrder = False", "end"}), true},
+      // Collection items are passed over; a nested object's property is not the module's.
+      {Crlf({"object kstA: TkstA", "  Items = <", "    item", "      Tag = 1", "    end", "    item", "    end>",
+             "  OldCreateOrder = True", "end"}),
+       Crlf({"object kstA: TkstA", "  Items = <", "    item", "      Tag = 1", "    end", "    item", "    end>",
+             "  OldCreateOrder = False", "end"}),
+       true},
+      {Crlf({"object kstA: TkstA", "  Left = 1", "  object frmB: TfrmB", "    OldCreateOrder = True", "  end", "end"}),
+       Crlf({"object kstA: TkstA", "  OldCreateOrder = False", "  Left = 1", "  object frmB: TfrmB",
+             "    OldCreateOrder = True", "  end", "end"}),
+       true},
   };
   for (const auto& c : cases) {
     const TRun r = RunRules(TFileKind::Form, c.in);
