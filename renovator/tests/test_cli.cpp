@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "EngineTestUtil.h"
 #include "KstStrings.h"
@@ -241,4 +244,78 @@ TEST(Settings, ReadAndWrittenInTheMainPaneSection) {
   s.Save(ini);
   EXPECT_EQ(Read(ini), "; mine\r\n[mainpane]\r\nRootFolder=/projects/\r\nSubdirs=1\r\n"
                        "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n");
+}
+
+// patch -p1 with the diff's output makes the same text files as apply; the diff writes
+// nothing. A file without a last line end shows the marker, and the binary form its text.
+TEST(Cli, DiffAppliesWithPatchAsApplyWrites) {
+  TScratch scratch("cli_diff");
+  const std::string root = scratch.CopyFixtures();
+  {
+    std::string common = Read(root + "Shared/Common.pas");
+    while (!common.empty() && (common.back() == '\n' || common.back() == '\r')) common.pop_back();
+    std::ofstream(root + "Shared/Common.pas", std::ios::binary) << common;
+  }
+  const std::string applied = scratch.Dir() + "applied/";
+  std::filesystem::copy(root, applied, std::filesystem::copy_options::recursive);
+  const auto before = Snapshot(root);
+
+  const TResult diff = RunCli("diff " + Quote(root), scratch.Dir());
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(Snapshot(root), before);
+  EXPECT_EQ(diff.out.find("PROJECT:"), std::string::npos);  // the report stays off the diff
+  EXPECT_NE(diff.out.find("--- a/Shared/Common.pas\n+++ b/Shared/Common.pas\n"), std::string::npos);
+  EXPECT_NE(diff.out.find("\\ No newline at end of file\n"), std::string::npos);
+  const std::string binaryForm = "Hosts/OldHost/HostMain.dfm";
+  const auto binaryAt = diff.out.find("Form stored in binary, shown as its text before and after: " + binaryForm + "\n");
+  ASSERT_NE(binaryAt, std::string::npos);
+  EXPECT_NE(diff.out.find("+  inline kstMan: TvltKstMan\r\n", binaryAt), std::string::npos);
+
+  // The binary form's section cannot apply to the binary file: leave it out.
+  const auto binaryEnd = diff.out.find("\n--- a/", diff.out.find("+++ b/" + binaryForm, binaryAt));
+  const std::string textDiff =
+      diff.out.substr(0, binaryAt) + (binaryEnd == std::string::npos ? "" : diff.out.substr(binaryEnd + 1));
+  std::ofstream(scratch.Dir() + "upgrade.diff", std::ios::binary) << textDiff;
+  const ProgramRun patch = RunCommand("cd " + Quote(root) + " && patch -s -p1 --no-backup-if-mismatch < " +
+                                      Quote(scratch.Dir() + "upgrade.diff") + " 2>&1");
+  ASSERT_EQ(patch.status, 0) << patch.out;
+
+  ASSERT_EQ(RunCli("apply " + Quote(applied), scratch.Dir()).status, 0);
+  auto upgraded = Snapshot(applied);
+  for (auto it = upgraded.begin(); it != upgraded.end();)
+    it = it->first.back() == '_' || it->first == ".renovator-journal" ? upgraded.erase(it) : std::next(it);
+  auto patched = Snapshot(root);
+  upgraded.erase(binaryForm);
+  patched.erase(binaryForm);
+  EXPECT_EQ(patched, upgraded);
+  EXPECT_NE(patched.at("Shared/Common.pas"), before.at("Shared/Common.pas"));
+
+  // An upgraded tree needs no diff.
+  const TResult again = RunCli("diff " + Quote(applied), scratch.Dir());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+}
+
+// The root folder text may name the engine's path variables, "\" between folders or not.
+TEST(Cli, RootFolderTakesPathVariables) {
+  TScratch scratch("cli_iev");
+  std::filesystem::create_directories(scratch.Dir() + "kst");
+  std::filesystem::copy(FixtureTree(), scratch.Dir() + "kst/Dpr", std::filesystem::copy_options::recursive);
+  const char* was = std::getenv("KESTREL_ROOT");
+  const std::string previous = was ? was : "";
+  ::setenv("KESTREL_ROOT", (scratch.Dir() + "kst").c_str(), 1);
+  for (const std::string text : {"%RootPath%/Dpr", "%RootPath%\\Dpr\\"}) {
+    const TResult r = RunCli("scan " + Quote(text), scratch.Dir());
+    EXPECT_EQ(r.status, 0) << text << ": " << r.err;
+    EXPECT_NE(r.out.find("Preparing to scan folder '" + scratch.Dir() + "kst/Dpr/'"), std::string::npos) << text;
+    EXPECT_NE(r.out.find("12 files require upgrade."), std::string::npos) << text;
+  }
+  // The core expands it too, for the pane, whose default root is such a text.
+  TRecordingView view;
+  TRecordingLog log;
+  TRenovator renovator(view, log);
+  EXPECT_TRUE(renovator.Scan("%RootPath%\\Dpr\\", TScanOptions{})) << (view.errors.empty() ? "" : view.errors[0]);
+  EXPECT_EQ(renovator.FoundFiles(), 12);
+  if (was) ::setenv("KESTREL_ROOT", previous.c_str(), 1);
+  else ::unsetenv("KESTREL_ROOT");
 }
