@@ -609,7 +609,7 @@ TEST(FormBadInput, DeepNestingIsRefusedNotFollowed) {
   EXPECT_FALSE(ParseFormText(collections, root, e));
   EXPECT_NE(e.Message.find("nested too deeply"), std::string::npos);
 
-  const std::string head("TPF0\x01T\x01" "A\x01X", 9);
+  const std::string head("TPF0\x01T\x01" "A\x01X", 10);  // property X, then lists
   EXPECT_FALSE(ReadFormBinary(head + std::string(deep, '\x01'), root, e));
   EXPECT_NE(e.Message.find("nested too deeply"), std::string::npos);
   std::string binObjects = "TPF0";
