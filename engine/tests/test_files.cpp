@@ -153,31 +153,39 @@ TEST(ToolOutput, ReplacesFilesFollowsLinksWritesDevicesAndPipesRefusesTheRest) {
   fs::create_symlink("loop1", dir / "loop2");
   fs::create_directory(dir / "folder");
   const std::string socket = MakeSocket(dir / "sock");
+  // Devices of our own: a fault here must not replace the system's.
+  const std::string null = kst::test::MakeMemoryDevice(dir / "null", 3);
+  const std::string full = kst::test::MakeMemoryDevice(dir / "full", 7);
 
   struct Case {
     std::string path;
     std::string written;       // where the bytes must end up ("" when nothing is written)
     fs::file_type typeAfter;   // what path is afterwards
     std::string error;         // "" when the write succeeds
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {dir / "new", dir / "new", fs::file_type::regular, ""},
       {dir / "plain", dir / "plain", fs::file_type::regular, ""},
       {dir / "link", dir / "target", fs::file_type::symlink, ""},
       {dir / "chain", dir / "target", fs::file_type::symlink, ""},
       {dir / "dangling", dir / "sub/made", fs::file_type::symlink, ""},
-      {"/dev/null", "", fs::file_type::character, ""},
-      {"/dev/full", "", fs::file_type::character, "/dev/full: No space left on device"},
       {dir / "folder", "", fs::file_type::directory,
        dir / "folder" + ": is a folder, not a file; nothing was written"},
       {socket, "", fs::file_type::socket, socket + ": is a socket, not a file; nothing was written"},
       {dir / "loop1", "", fs::file_type::symlink, ""},  // error checked below
       {dir / "none/x", "", fs::file_type::not_found, ""},
   };
+  if (!null.empty() && !full.empty()) {
+    cases.push_back({null, "", fs::file_type::character, ""});
+    cases.push_back({full, "", fs::file_type::character, full + ": No space left on device"});
+  } else {
+    std::printf("note: devices cannot be made here; device outputs go untested\n");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string err;
     const bool ok = WriteOutputFile(c.path, "new bytes", &err);
-    const bool wantOk = c.error.empty() && (!c.written.empty() || c.path == "/dev/null");
+    const bool wantOk = c.error.empty() && (!c.written.empty() || c.path == null);
     EXPECT_EQ(ok, wantOk) << err;
     if (!c.error.empty()) {
       EXPECT_EQ(err, c.error);
