@@ -101,7 +101,7 @@ const char* NotAFileKind(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISREG(mode) || S_ISFIFO(mode)) return nullptr;
-  return "not a plain file";
+  return "a file of an unknown kind";
 }
 
 bool WriteAll(int fd, std::string_view bytes, int& error) {
