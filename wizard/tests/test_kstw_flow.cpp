@@ -103,6 +103,7 @@ class KstWFlow : public ::testing::Test {
     root.Template("Basic ~ Tools ~ Simple tool", "Simple tool", "Dirs", Sections("A"));
     root.Template("Basic~Tools~Other tool", "Other tool", "Plain", Sections("B"));
     root.Template("basic ~ Wide", "Wide", "Plain");
+    root.Template("basic ~ Lower", "Lower", "plain");  // names its model in another case
     root.Template("Basic ~ Tools ~Simple tool", "Simple tool", "Plain");
     root.Template("Broken ~ Half model", "Half model", "Half");
     root.Template("Broken ~ Wrong name", "wrong name", "Dirs");
@@ -294,7 +295,7 @@ TEST_F(KstWFlow, TheTreeShowsGroupsTemplatesAndTheirVerdicts) {
   ASSERT_EQ(top.size(), 2u);
   EXPECT_TRUE(SameText(top[0], "basic"));
   EXPECT_EQ(top[1], "Broken");
-  EXPECT_EQ(Children(Node({top[0]})), (std::vector<std::string>{"Tools", "Wide"}));
+  EXPECT_EQ(Children(Node({top[0]})), (std::vector<std::string>{"Lower", "Tools", "Wide"}));
   EXPECT_EQ(Children(Node({top[0], "Tools"})), (std::vector<std::string>{"Other tool", "Simple tool", "Simple tool"}));
   EXPECT_EQ(Children(Node({"Broken"})), (std::vector<std::string>{"Half model", "Wrong name"}));
 
@@ -315,7 +316,7 @@ TEST_F(KstWFlow, TheTreeShowsGroupsTemplatesAndTheirVerdicts) {
 
   // The list of the header holds the valid templates only, sorted, by group path and name.
   EXPECT_EQ(Entries(List("cboTemplate")),
-            (std::vector<std::string>{" Basic\\Tools\\Other tool", " Basic\\Tools\\Simple tool",
+            (std::vector<std::string>{" basic\\Lower", " Basic\\Tools\\Other tool", " Basic\\Tools\\Simple tool",
                                       " Basic\\Tools\\Simple tool", " basic\\Wide"}));
   EXPECT_EQ(Entries(List("cboModels")), (std::vector<std::string>{"Dirs", "Half", "Plain"}));
 
@@ -331,6 +332,7 @@ TEST_F(KstWFlow, TheTreeShowsGroupsTemplatesAndTheirVerdicts) {
       {{"Broken", "wrong name"}, "Template's internal name (wrong name) does not match folder name.", "Dirs", "Ok",
        false},
       {{top[0], "Wide"}, "Ok", "Plain", "Ok", true},
+      {{top[0], "Lower"}, "Ok", "Plain", "Ok", true},  // showing its model writes nothing
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.path.back());
