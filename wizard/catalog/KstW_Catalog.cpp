@@ -175,13 +175,25 @@ void TKstWCatalog::Free_Model(TModelInfo* Model) {
     Step = 20;
     Model->FileInfo.reset();
     Step = 30;
+    const bool loaded = Model_Loaded(Model);
     Model->Component = nullptr;
     if (TvltKst* plugin = Model->Plugin) {
       Model->Plugin = nullptr;
-      TvltKstMan* man = plugin->Manager() ? plugin->Manager() : Manager;
-      if (man) man->UnloadPlugin(plugin);
+      if (loaded) Manager->UnloadPlugin(plugin);
     }
   });
+}
+
+bool TKstWCatalog::Model_Loaded(TModelInfo* Model) {
+  if (!Model || !Model->Plugin) return false;
+  // Asked by address only: a plugin unloaded by someone else is gone, and nothing of it
+  // may be touched.
+  if (Manager && Manager->IndexOfPlugin(Model->Plugin) >= 0) return true;
+  Model->Plugin = nullptr;
+  Model->Component = nullptr;
+  Model->Valid = false;
+  Model->Msg = Format("Model's compiled plugin is no longer loaded: '%s'", {ModelBinaryName});
+  return false;
 }
 
 void TKstWCatalog::CleanUp_Templates() {

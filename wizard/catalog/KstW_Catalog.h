@@ -126,6 +126,10 @@ class TKstWCatalog {
   TModelInfo* Alloc_Model();
   // Unloads the model's plugin and drops its analysis; the record stays.
   void Free_Model(TModelInfo* Model);
+  // Whether the model's plugin is still loaded. A host that unloads every plugin (the last
+  // loaded first) takes the model plugins before the wizard: the record then lets go of
+  // the plugin and its component and is no longer usable.
+  bool Model_Loaded(TModelInfo* Model);
   void CleanUp_Templates();
   void CleanUp_Models();
   void CleanUp_Memory();

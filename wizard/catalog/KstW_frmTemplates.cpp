@@ -658,7 +658,7 @@ void TfrmTemplates::Update_Template(TTemplateInfo* Template) {
     Step = 10;
     // Only a template whose model plugin is loaded is saved; otherwise its file stays as
     // it was.
-    if (!Template || !Template->Model || !Template->Model->Plugin) return;
+    if (!Template || !Catalog.Model_Loaded(Template->Model)) return;
     TModelInfo* model = Template->Model;
     TvltWizModel* component = model->Component;
     const bool customDirs = component && component->CustomDirsPage;
@@ -700,7 +700,7 @@ void TfrmTemplates::btnApply_OnClick(QObject* Sender) {
     Step = 10;
     if (CurrentTemplate) Update_Template(CurrentTemplate);
     Step = 20;
-    if (CurrentModel && CurrentModel->Component && CurrentModel->Component->CustomDirsPage) {
+    if (Catalog.Model_Loaded(CurrentModel) && CurrentModel->Component && CurrentModel->Component->CustomDirsPage) {
       QWidget* dirs = CurrentModel->Component->CustomDirsPage;
       dirs->hide();
       dirs->setParent(nullptr);

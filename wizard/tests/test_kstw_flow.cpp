@@ -592,3 +592,18 @@ TEST_F(KstWFlow, MissingFoldersGiveAnEmptyCatalogWithoutAnyBox) {
   EXPECT_TRUE(dialogs.Calls.empty());
   EXPECT_FALSE(LogContains("KST EXCEPTION"));
 }
+
+// A host that unloads every plugin at once takes the last loaded first: the model plugins
+// go before the wizard, which then touches nothing of them and saves nothing without them.
+TEST_F(KstWFlow, AHostUnloadingEverythingTakesTheModelsFirst) {
+  Apply({"basic", "Wide"});
+  Next();
+  Value(1)->setText("typed");
+  const std::string before = Ini("basic ~ Wide");
+  ASSERT_EQ(man.PluginCount(), 3);  // the wizard and its two usable models
+  EXPECT_TRUE(man.UnloadAllPlugins().Success);
+  plugin = nullptr;
+  EXPECT_EQ(man.PluginCount(), 0);
+  EXPECT_EQ(Ini("basic ~ Wide"), before);
+  EXPECT_FALSE(LogContains("KST EXCEPTION"));
+}
