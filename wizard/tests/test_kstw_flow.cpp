@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -441,6 +442,14 @@ TEST_F(KstWFlow, ApplyWalkRefuseAndFindTheAnswersSaved) {
     EXPECT_EQ(AdviceColor(), c.supported ? kNormal : kWarning);
     EXPECT_TRUE(Button(templates, "btnT2Page")->isEnabled());
     EXPECT_EQ(Button(templates, "btnM2Page")->isEnabled(), c.m);
+    // The page fills the page panel, and what its layout holds follows.
+    EXPECT_EQ(Page(c.step)->size(), Page(c.step)->parentWidget()->size());
+    EXPECT_EQ(Page(c.step)->layout()->geometry(), Page(c.step)->rect());
+    if (c.step == 5) {  // a picture of a page that the model does not support
+      QDir().mkpath(QString(KST_BINARY_DIR) + "/screenshots");
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(window->grab().save(QString(KST_BINARY_DIR) + "/screenshots/kstw_unsupported_step.png"));
+    }
   }
   Value(8)->setText("Cus changed");
 
