@@ -84,7 +84,8 @@ void BM_ScanModels(benchmark::State& state) {
   kst::TKstWCatalog catalog;
   catalog.Manager = &man;
   for (auto _ : state) catalog.Load_Models();
-  if (catalog.Models.size() != kModels || !catalog.Models.front()->Valid) state.SkipWithError("models not usable");
+  if (catalog.Models.size() != kModels || !catalog.Models.front()->Valid)
+    state.SkipWithError(("models not usable: " + (catalog.Models.empty() ? std::string("none") : catalog.Models.front()->Msg)).c_str());
   PerItem(state, "s/model", kModels);
 }
 BENCHMARK(BM_ScanModels)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
