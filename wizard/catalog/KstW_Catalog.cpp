@@ -30,18 +30,6 @@ std::string IncludeSlash(std::string_view Path) {
   return p;
 }
 
-std::string PackList(std::string_view Text) {
-  std::string s = StringReplaceAll(Text, "\r\n", "|");
-  while (!s.empty() && s.back() == '|') s.pop_back();
-  return s;
-}
-
-std::string UnPackList(std::string_view Packed) {
-  std::string s(Packed);
-  while (!s.empty() && s.back() == '|') s.pop_back();
-  return StringReplaceAll(s, "|", "\r\n");
-}
-
 std::vector<std::string> TemplatePathParts(std::string_view FolderName) {
   std::vector<std::string> parts;
   std::size_t from = 0;

@@ -21,6 +21,7 @@
 #include "KstFileInfo.h"
 #include "KstMethodResult.h"
 #include "KstStrings.h"
+#include "KstW_Pack.h"  // PackList, UnPackList: multi-line values on one INI line
 
 namespace kst {
 
@@ -68,10 +69,6 @@ inline constexpr const char* TemplateIniName = "Template.ini";
 
 // The path with a trailing "/" (unchanged when it has one).
 std::string IncludeSlash(std::string_view Path);
-// A multi-line value on one INI line: every CR LF becomes "|", trailing "|" go.
-std::string PackList(std::string_view Text);
-// Back to lines: trailing "|" go, every "|" becomes CR LF.
-std::string UnPackList(std::string_view Packed);
 // The tree path of a template folder's name: the parts between the "~", each trimmed of
 // blanks; a "~" at the very end adds no empty part. The last part is the template's name.
 std::vector<std::string> TemplatePathParts(std::string_view FolderName);
