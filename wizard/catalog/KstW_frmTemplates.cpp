@@ -713,7 +713,12 @@ void TfrmTemplates::btnApply_OnClick(QObject* Sender) {
       labTemplatePath->setText(QStr(CurrentTemplate->GroupPath));
     }
     Step = 40;
-    if (!CurrentTemplate) return;
+    if (!CurrentTemplate) {
+      // Nothing is applied (the template applied before a rescan is gone or unusable).
+      labTemplateName->clear();
+      labTemplatePath->clear();
+      return;
+    }
     Step = 50;
     TvltWizModel* component = CurrentModel ? CurrentModel->Component : nullptr;
     for (int step = 1; step <= StepCount && frmSteps; ++step) {

@@ -616,3 +616,22 @@ TEST_F(KstWFlow, AHostUnloadingEverythingTakesTheModelsFirst) {
   EXPECT_EQ(Ini("basic ~ Wide"), before);
   EXPECT_FALSE(LogContains("KST EXCEPTION"));
 }
+
+// A rescan after the applied template's model folder went away: the template is saved
+// first, then nothing is applied any more, and Home says so.
+TEST_F(KstWFlow, ARescanWithoutTheAppliedTemplatesModelLeavesNothingApplied) {
+  Apply({"basic", "Wide"});
+  Next();
+  Value(1)->setText("kept");
+  fs::remove_all(root.Models() / "Plain");
+  OpenTree();
+  Button(templates, "btnRefresh")->click();
+  EXPECT_NE(Ini("basic ~ Wide").find("Value=kept"), std::string::npos);
+  EXPECT_EQ(Text("mmoTplMsg"), "Template's model is not loaded.");
+  EXPECT_EQ(Label(templates, "labTemplateName"), "");
+  EXPECT_EQ(Label(templates, "labTemplatePath"), "");
+  Button(templates, "btnOpenHide")->click();
+  Button(steps, "btnHome")->click();
+  EXPECT_EQ(Advice(), "There still is no Template selected.\nThe <Next> button will only be enabled upon a template selection.");
+  EXPECT_FALSE(Button(steps, "btnNext")->isEnabled());
+}
