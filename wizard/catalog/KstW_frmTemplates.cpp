@@ -1,6 +1,5 @@
 #include "KstW_frmTemplates.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,8 +9,6 @@
 
 #include "KstDialogs.h"
 #include "KstGuard.h"
-#include "KstIniFile.h"
-#include "KstManager.h"
 #include "KstQtText.h"
 #include "KstWizModel.h"
 #include "KstW_Controls.h"
