@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ const char* const MsgNoMainForm = "Delphi IDE main form not found.";
 const char* const MsgNoMenu = "Delphi IDE menu not found.";
 const char* const MsgNoPackages = "This plugin is required to be compiled using packages.";
 const std::size_t InitialHookSlots = 30;
+const std::uintmax_t MaxHookerFileSize = 256u * 1024u * 1024u;
+
+namespace fs = std::filesystem;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -190,6 +194,18 @@ class TkstGrabber : public TvltKst {
     return ChangeFileExt(ExtractFilePath(LibraryPath()) + ExtractFileName(Trim(key)), ".kst");
   }
 
+  // Only a regular file of sensible size is read: a key naming a pipe or a device would
+  // otherwise keep the IDE waiting at start-up.
+  static TKstMethodResult CheckHookerFile(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return TKstMethodResult::Fail("\"" + path + "\" does not exist.");
+    if (!fs::is_regular_file(st)) return TKstMethodResult::Fail("\"" + path + "\" is not a regular file.");
+    if (fs::file_size(path, ec) > MaxHookerFileSize || ec)
+      return TKstMethodResult::Fail("\"" + path + "\" is too large for a plugin library.");
+    return smrOk;
+  }
+
   // The named menu item of the IDE main form, when it sits in a menu.
   static QAction* NamedTarget(QWidget* form, const std::string& name) {
     QAction* a = FindMenuItem(form, name);
@@ -259,7 +275,8 @@ class TkstGrabber : public TvltKst {
         FileInfo.Clear();
         FileInfo.Options = {io_AsPlugin};
         FileInfo.FileName = path;
-        const TKstMethodResult info = FileInfo.Analyse();
+        TKstMethodResult info = CheckHookerFile(path);
+        if (info.Success) info = FileInfo.Analyse();
         if (!info.Success) {
           LogIt("Grabber failed to get info from Hooker plugin " + Quoted(path) + ": " + info.Message,
                 lkException);

@@ -3,6 +3,7 @@
 // bad hooker logged and skipped.
 #include <QMainWindow>
 #include <QPainter>
+#include <sys/stat.h>
 #include <QPlainTextEdit>
 
 #include "IdeTestUtil.h"
@@ -39,6 +40,8 @@ TEST_F(Grabber, HookersGetItemsBeforeTheirTargetsAndTransientOnesLoadOnFirstUse)
   ASSERT_TRUE(Start("HookTransient=\r\n%RootDxPath%\\HookResident.kst=\r\nHookBackground=\r\n")) << loadError;
 
   EXPECT_TRUE(Logged("Showing up Grabber's splash screen."));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_NE(w->objectName(), "MiniSplash") << "the splash is freed once the hookers are read";
   EXPECT_TRUE(Logged("Info extracted from plugin \"kstHookTransient\":  isHooker=Yes  LoadFromMenu=Yes  "
                      "TargetMenu=\"ToolsToolsItem\""));
   EXPECT_TRUE(Logged("Info extracted from plugin \"kstHookTransient\":  MenuItemCaption=\"Transient Hooker\""));
@@ -94,8 +97,9 @@ TEST_F(Grabber, EveryBadHookerIsLoggedAndSkippedWhileTheOthersStillGetTheirItems
                           "HookNoRes.kst", "PlainLib.kst"})
     AddLib(lib);
   WriteTextFile(D7() + "Garbage.kst", "this is no library at all\n");
+  ASSERT_EQ(::mkfifo((D7() + "Pipe.kst").c_str(), 0600), 0);  // reading it would never end
   const std::string d7 = D7();
-  ASSERT_TRUE(Start("Missing=\r\nGarbage=\r\nPlainLib=\r\nHookNoRes=\r\nNotHookerNo=\r\nNotHookerZero=\r\n"
+  ASSERT_TRUE(Start("Missing=\r\nPipe=\r\nGarbage=\r\nPlainLib=\r\nHookNoRes=\r\nNotHookerNo=\r\nNotHookerZero=\r\n"
                     "NotHookerMissing=\r\nHookSilent=\r\nHookNameless=\r\nHookLost=\r\nHookTransient=\r\n"))
       << loadError;
 
@@ -103,7 +107,10 @@ TEST_F(Grabber, EveryBadHookerIsLoggedAndSkippedWhileTheOthersStillGetTheirItems
     const char* what;
     std::string line;
   } cases[] = {
-      {"missing file", "Grabber failed to get info from Hooker plugin \"" + d7 + "Missing.kst\": "},
+      {"missing file", "Grabber failed to get info from Hooker plugin \"" + d7 + "Missing.kst\": \"" + d7 +
+                           "Missing.kst\" does not exist."},
+      {"pipe", "Grabber failed to get info from Hooker plugin \"" + d7 + "Pipe.kst\": \"" + d7 +
+                   "Pipe.kst\" is not a regular file."},
       {"not a library", "Grabber failed to get info from Hooker plugin \"" + d7 + "Garbage.kst\": "},
       {"library that is no plugin",
        "Grabber could not find the necessary info in Hooker plugin \"" + d7 + "PlainLib.kst\"."},
