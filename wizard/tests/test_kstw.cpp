@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -658,6 +659,10 @@ TEST_F(KstWDocked, TheNavigatorWalksTheStepsAndTheTemplateButtonsFollow) {
   const bool takesModel[] = {false, true, true, true, true, true, false, false, true, false, false};
   for (int step = 1; step <= 10; ++step) {
     SCOPED_TRACE(step);
+    // The Declaration page is left only with a usable radix and extension.
+    if (step == 2)
+      for (auto [name, text] : {std::pair{"ediRadix", "MyPlugin"}, std::pair{"ediBinExt", "kst"}})
+        panelA->findChild<QLineEdit*>(name)->setText(text);
     next();
     EXPECT_EQ(StepCaption(), "Step " + std::to_string(step) + " of 10:   " + names[step]);
     EXPECT_TRUE(Button(steps, "btnHome")->isEnabled());
