@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -43,6 +44,9 @@ void TestApp() {
   static char* argv[] = {name, nullptr};
   if (app) return;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The wizard's catalog scans the build's installation root: the bundled templates and
+  // models, as a developer finds them.
+  setenv("KESTREL_ROOT", (std::string(KST_BINARY_DIR) + "/root").c_str(), 1);
   app = new QApplication(argc, argv);
 }
 class QtEnvironment : public ::testing::Environment {
@@ -658,6 +662,10 @@ TEST_F(KstWDocked, TheNavigatorWalksTheStepsAndTheTemplateButtonsFollow) {
   const bool takesModel[] = {false, true, true, true, true, true, false, false, true, false, false};
   for (int step = 1; step <= 10; ++step) {
     SCOPED_TRACE(step);
+    // The Declaration page is left only with a usable radix and extension.
+    if (step == 2)
+      for (auto [name, text] : {std::pair{"ediRadix", "MyPlugin"}, std::pair{"ediBinExt", "kst"}})
+        panelA->findChild<QLineEdit*>(name)->setText(text);
     next();
     EXPECT_EQ(StepCaption(), "Step " + std::to_string(step) + " of 10:   " + names[step]);
     EXPECT_TRUE(Button(steps, "btnHome")->isEnabled());

@@ -1,0 +1,29 @@
+// The description pages of steps 1 to 4 take their places in the navigator's step table
+// when the library is loaded. The table is a plain array, filled with nulls before any
+// code of the library runs, so these entries land in it whatever the order of start-up.
+#include "KstW_frmSteps.h"
+#include "KstW_pagAuthoring.h"
+#include "KstW_pagBehavior.h"
+#include "KstW_pagDeclaration.h"
+#include "KstW_pagMessages.h"
+
+namespace kst {
+
+namespace {
+
+template <class TPage>
+TfrmPageBase* CreatePage() {
+  return new TPage();
+}
+
+const bool kRegistered = [] {
+  PageClasses[1] = &CreatePage<TpagDeclaration>;
+  PageClasses[2] = &CreatePage<TpagAuthoring>;
+  PageClasses[3] = &CreatePage<TpagBehavior>;
+  PageClasses[4] = &CreatePage<TpagMessages>;
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace kst
