@@ -7,6 +7,7 @@
 // that are not finite. A form that reads is therefore always one that converts to text and
 // back.
 #include <cmath>
+#include <deque>
 #include <cstring>
 
 #include "KstForms.h"
@@ -91,7 +92,6 @@ class BinaryReader {
       // Streaming: the object goes out now and is forgotten, and so is what it held.
       sink_->Open(obj, depth);
       obj.Properties.clear();
-      obj.Properties.shrink_to_fit();
       held_ = 0;
     }
     for (;;) {
@@ -102,8 +102,8 @@ class BinaryReader {
         return true;
       }
       if (sink_) {
-        TFormObject child;
-        if (!ReadObject(child, depth + 1)) return false;
+        // One object per level, reused, so that its buffers are too.
+        if (!ReadObject(Scratch(depth + 1), depth + 1)) return false;
         continue;
       }
       if (!Hold(sizeof(TFormObject))) return false;
@@ -113,6 +113,11 @@ class BinaryReader {
   }
 
   std::size_t Position() const { return p_; }
+
+  TFormObject& Scratch(int depth) {
+    if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(depth + 1);
+    return forms_detail::Reset(scratch_[depth]);
+  }
   const TFormError& Error() const { return err_; }
 
  private:
@@ -164,7 +169,7 @@ class BinaryReader {
   }
   template <typename T>
   bool ReadLE(T& v, const char* what) {
-    unsigned char buf[sizeof(T)];
+    unsigned char buf[sizeof(T)] = {};
     if (!ReadBytes(buf, sizeof(T), what)) return false;
     std::uint64_t u = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::uint64_t>(buf[i]) << (8 * i);
@@ -213,7 +218,7 @@ class BinaryReader {
         return true;
       }
       if (!Hold(sizeof(TFormProperty))) return false;
-      TFormProperty prop;
+      TFormProperty& prop = props.emplace_back();
       const std::size_t at = p_;
       if (!ReadShortString(prop.Name, "property name")) return false;
       if (!IsDottedName(prop.Name))
@@ -228,7 +233,6 @@ class BinaryReader {
                             " cannot be written as form text: it would read as the keyword '" +
                             std::string(first) + "'");
       if (!ReadValue(prop.Value, depth)) return false;
-      props.push_back(std::move(prop));
     }
   }
 
@@ -243,8 +247,7 @@ class BinaryReader {
 
   bool ReadValueBody(TValueType t, TFormValue& v, int depth) {
     const std::size_t at = p_ - 1;  // the value type byte, where the value starts
-    v = TFormValue{};
-    v.Type = t;
+    v.Type = t;  // every caller hands in a fresh value
     switch (t) {
       case TValueType::vaNull:
       case TValueType::vaFalse:
@@ -378,6 +381,7 @@ class BinaryReader {
   std::string_view d_;
   std::size_t p_;
   forms_detail::ObjectSink* sink_ = nullptr;
+  std::deque<TFormObject> scratch_;
   std::size_t budget_;
   std::size_t held_ = 0;
   TFormError err_;

@@ -1,6 +1,7 @@
 // The text form: writer (laid out as the original writer lays it out) and parser.
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -618,7 +619,6 @@ class TextParser {
       // only the names for messages are kept.
       sink_->Open(obj, depth);
       obj.Properties.clear();
-      obj.Properties.shrink_to_fit();
     }
     while (!IsSymbol("end")) {
       if (!ObjectStart()) {
@@ -626,8 +626,9 @@ class TextParser {
         return Expected("'object', 'inherited', 'inline' or 'end'");
       }
       if (sink_) {
-        TFormObject child;
-        if (!ParseObject(child, depth + 1)) return false;
+        // One object per level, reused, so that its buffers are too.
+        if (scratch_.size() <= static_cast<std::size_t>(depth + 1)) scratch_.resize(depth + 2);
+        if (!ParseObject(forms_detail::Reset(scratch_[depth + 1]), depth + 1)) return false;
         continue;
       }
       obj.Children.emplace_back();
@@ -855,6 +856,7 @@ class TextParser {
   Token tok_;
   TFormError err_;
   forms_detail::ObjectSink* sink_ = nullptr;
+  std::deque<TFormObject> scratch_;
 };
 
 }  // namespace

@@ -25,6 +25,17 @@ bool ParseFormTextTo(std::string_view text, ObjectSink& sink, TFormError& error)
 bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
                       TFormResourceHeader* header, bool* hasHeader);
 
+// An object emptied for reuse, keeping the room its name and property list had.
+inline TFormObject& Reset(TFormObject& obj) {
+  obj.Kind = TFormObjectKind::Object;
+  obj.Name.clear();
+  obj.ClassName.clear();
+  obj.ChildPos.reset();
+  obj.Properties.clear();
+  obj.Children.clear();
+  return obj;
+}
+
 // Sinks that write the objects they get in the text and the binary form.
 void TextOpen(std::string& out, const TFormObject& obj, int level);
 void TextClose(std::string& out, int level);
