@@ -124,8 +124,8 @@ class BinaryReader {
   // A byte or two of the stream can stand for a value, property or item of a few hundred
   // bytes in memory, so a hostile form could ask for gigabytes; what is held is counted
   // and refused beyond a generous multiple of the input, long before memory runs out.
-  static constexpr std::size_t kBudgetBase = std::size_t{64} << 20;
-  static constexpr std::size_t kBudgetPerByte = 48;
+  static constexpr std::size_t kBudgetBase = std::size_t{16} << 20;
+  static constexpr std::size_t kBudgetPerByte = 32;
   bool Hold(std::size_t bytes) {
     held_ += bytes;
     if (held_ <= budget_) return true;
