@@ -437,13 +437,20 @@ class TextParser {
 
   bool Next() {
     SkipBlanks();
-    Token t;
+    // The token is filled in place: a fresh one each time would free and allocate its
+    // string buffers for every token of the file.
+    Token& t = tok_;
+    t.Kind = Tok::End;
+    t.Ch = 0;
+    t.Text = {};
+    t.FloatSuffix = 0;
+    t.Int = 0;
+    t.Wide = false;
+    t.Bytes.clear();
+    t.Units.clear();
     t.Line = line_;
     t.Column = Col();
-    if (p_ >= s_.size()) {
-      tok_ = std::move(t);
-      return true;
-    }
+    if (p_ >= s_.size()) return true;
     const char c = s_[p_];
     const std::size_t start = p_;
     if (IsAlpha(c)) {
@@ -460,7 +467,6 @@ class TextParser {
       t.Kind = Tok::Char;
       t.Ch = c;
     }
-    tok_ = std::move(t);
     return true;
   }
 
