@@ -26,11 +26,13 @@ using namespace kst;
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
-void OnInterrupt(int) {
-  gInterrupted = 1;
-  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+// Ctrl-C, a terminal that goes away and a polite kill all stop the task at its next safe
+// point: a run that is cut off there leaves its journal and files in order. A second one
+// ends the program at once.
+void OnInterrupt(int sig) {
+  gInterrupted = sig;
+  std::signal(sig, SIG_DFL);
 }
-
 const char* kUsage =
     "Usage: renovator <command> [options] <root folder>\n"
     "\n"
@@ -42,20 +44,31 @@ const char* kUsage =
     "  scan        report what would change in which file; change nothing\n"
     "  apply       scan, then rewrite every file that needs changes, keeping its original\n"
     "              as <file>_ and listing the rewritten files in <root>/.renovator-journal\n"
-    "  revert      give back the originals of the files the last apply rewrote\n"
-    "  clean-up    accept the changes of the last apply: delete its backups\n"
+    "              (written before the first file is touched)\n"
+    "  revert      give back the originals of the files the journal lists\n"
+    "  clean-up    accept the changes the journal lists: delete their backups\n"
     "\n"
     "Options:\n"
     "  --no-subdirs               scan the root folder only, not its subfolders\n"
     "  --no-loadplugin-warning    do not add the review warning to lines using LoadPlugin\n"
+    "  --allow-outside            also upgrade files that a project reaches outside the\n"
+    "                             root folder (through a link or a path with '..'); give\n"
+    "                             it to revert and clean-up too for those files. Without it\n"
+    "                             such files are reported and left alone.\n"
     "  -v, --verbose              also print the log's trace messages\n"
     "  -h, --help                 show this help and exit\n"
     "\n"
-    "A file that changed since the scan, or whose backup cannot be written, is left as it\n"
-    "is and named in the report. Forms stored in binary are written back as text forms.\n"
+    "A file that changed since the scan, is read-only, or whose backup cannot be written,\n"
+    "is left as it is and named in the report. Owner, group and mode of a rewritten file\n"
+    "are kept where the system allows. Forms stored in binary are written back as text\n"
+    "forms. A run that was killed (even by a power cut or a full disk) leaves every file as\n"
+    "it was or upgraded with its backup; revert and clean-up finish what it left.\n"
+    "Journal entries that lead outside the root folder, hold control characters, or do\n"
+    "not match the file they name are refused and touch nothing.\n"
     "\n"
     "Exit status: 0 done; 1 a file or folder could not be handled, or no journal for\n"
-    "revert/clean-up; 2 wrong usage; 130 interrupted (Ctrl-C).\n";
+    "revert/clean-up; 2 wrong usage; 128 + the signal's number when stopped by a signal\n"
+    "(130 Ctrl-C, 129 hang-up, 143 terminate).\n";
 
 // Progress and messages on standard error: one line redrawn in place on a terminal,
 // a line per activity otherwise.
@@ -69,7 +82,10 @@ class TCliView : public IRenovatorView {
     doing_ = text;
     max_ = position_ = 0;
     msg_.clear();
-    if (!tty_ && text != "idle") std::fprintf(stderr, "renovator: %s...\n", text.c_str());
+    if (!tty_ && text != "idle") {
+      std::fflush(stdout);
+      std::fprintf(stderr, "renovator: %s...\n", text.c_str());
+    }
     Redraw(true);
   }
   void ShowMsg(const std::string& text) override {
@@ -78,9 +94,10 @@ class TCliView : public IRenovatorView {
   }
   void AddLine(const std::string& line) override {
     ClearStatus();
+    // Buffered: a report of thousands of lines costs a few writes. Standard output is
+    // flushed before anything goes to standard error, so the two keep their order.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
   void SetProgressMax(int max) override { max_ = max; }
   void SetProgress(int position) override {
@@ -89,6 +106,7 @@ class TCliView : public IRenovatorView {
       const int tenth = static_cast<int>(10LL * position / max_);
       if (tenth > lastTenth_ && tenth < 10) {
         lastTenth_ = tenth;
+        std::fflush(stdout);
         std::fprintf(stderr, "renovator: %s %d%%\n", doing_.c_str(), tenth * 10);
       }
     }
@@ -97,12 +115,14 @@ class TCliView : public IRenovatorView {
   void ProcessMessages() override {
     if (gInterrupted && renovator && !renovator->Aborted()) {
       renovator->Abort();
+      stopSignal = gInterrupted;
       gInterrupted = 0;
       interrupted = true;
     }
   }
   void ShowError(const std::string& message) override {
     ClearStatus();
+    std::fflush(stdout);
     std::fprintf(stderr, "renovator: %s\n", message.c_str());
   }
   void TaskEnded(TRenovatorTask) override {
@@ -112,10 +132,12 @@ class TCliView : public IRenovatorView {
   void Log(const std::string& text, int kind) {
     if (kind == 7 && !verbose_) return;
     ClearStatus();
+    std::fflush(stdout);
     std::fprintf(stderr, "renovator: %s\n", text.c_str());
   }
 
   bool interrupted = false;
+  int stopSignal = SIGINT;  // the signal that stopped the task
 
  private:
   void Redraw(bool force) {
@@ -124,11 +146,16 @@ class TCliView : public IRenovatorView {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
     std::string line = doing_;
-    if (max_ > 0) line += " " + std::to_string(std::min(100, static_cast<int>(100LL * position_ / max_))) + "%";
+    if (max_ > 0) {
+      line += ' ';
+      line += std::to_string(std::min(100, static_cast<int>(100LL * position_ / max_)));
+      line += '%';
+    }
     if (!msg_.empty()) line += "  " + msg_;
     winsize ws{};
     const std::size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 ? ws.ws_col - 1 : 79;
     if (line.size() > width) line.resize(width);
+    std::fflush(stdout);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     shown_ = true;
@@ -168,7 +195,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::string command, root;
   TScanOptions options;
-  bool verbose = false;
+  bool verbose = false, allowOutside = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -177,6 +204,7 @@ int main(int argc, char** argv) {
     }
     if (a == "--no-subdirs") options.subdirs = false;
     else if (a == "--no-loadplugin-warning") options.loadPluginMustBeReviewed = false;
+    else if (a == "--allow-outside") allowOutside = true;
     else if (a == "-v" || a == "--verbose") verbose = true;
     else if (a.size() > 1 && a[0] == '-') return Usage("unknown option '" + a + "'");
     else if (command.empty()) command = a;
@@ -194,55 +222,31 @@ int main(int argc, char** argv) {
   }
   root = IncludeTrailingPathDelimiter(root);
 
-  std::signal(SIGINT, OnInterrupt);
+  options.allowOutsideRoot = allowOutside;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnInterrupt);
   TCliView view(verbose);
   TCliLog log(view);
   TRenovator renovator(view, log);
   view.renovator = &renovator;
   renovator.CleanUp_Controls();
+  auto interrupted = [&] { return view.interrupted || gInterrupted != 0; };
 
+  if (const std::string problem = TRenovator::RootFolderProblem(root); !problem.empty()) {
+    std::fprintf(stderr, "renovator: %s\n", problem.c_str());
+    return 1;
+  }
   bool ok = true;
   if (command == "scan" || command == "apply") {
-    if (!DirectoryExists(root)) {
-      std::fprintf(stderr, "renovator: Root folder does not exist: '%s'\n", root.c_str());
-      return 1;
-    }
-    std::vector<TAppliedFile> journal;
-    std::string err;
-    if (command == "apply" && FileExists(JournalPath(root)) && !LoadJournal(root, journal, err)) {
-      std::fprintf(stderr, "renovator: %s\n", err.c_str());
-      return 1;
-    }
     ok = renovator.Scan(root, options);
-    if (view.interrupted) return 130;
-    if (command == "apply" && renovator.CanApply()) {
-      ok = renovator.Apply() && ok;
-      // The journal keeps what an earlier apply rewrote and adds this run's files.
-      for (const auto& f : renovator.AppliedFiles())
-        std::erase_if(journal, [&](const TAppliedFile& j) { return j.path == f.path; });
-      journal.insert(journal.end(), renovator.AppliedFiles().begin(), renovator.AppliedFiles().end());
-      if (!SaveJournal(root, journal, err)) {
-        std::fprintf(stderr, "renovator: cannot write the journal: %s\n", err.c_str());
-        ok = false;
-      }
-      if (view.interrupted) return 130;
-    }
+    if (interrupted()) return 128 + (gInterrupted ? static_cast<int>(gInterrupted) : view.stopSignal);
+    if (command == "apply" && renovator.CanApply()) ok = renovator.Apply() && ok;
   } else {
-    std::vector<TAppliedFile> journal;
-    std::string err;
-    if (!LoadJournal(root, journal, err)) {
-      std::fprintf(stderr, "renovator: %s\n", err.c_str());
-      return 1;
-    }
-    const int count = static_cast<int>(journal.size());
-    ok = command == "revert" ? renovator.RevertFiles(journal, count) : renovator.CleanUpFiles(journal, count);
-    if (!SaveJournal(root, journal, err)) {
-      std::fprintf(stderr, "renovator: cannot update the journal: %s\n", err.c_str());
-      ok = false;
-    }
+    ok = command == "revert" ? renovator.RevertJournal(root, allowOutside) : renovator.CleanUpJournal(root, allowOutside);
   }
+  std::fflush(stdout);
   if (!renovator.Problems().empty())
     std::fprintf(stderr, "renovator: %zu file%s could not be handled; see the report\n",
                  renovator.Problems().size(), renovator.Problems().size() == 1 ? "" : "s");
+  if (interrupted()) return 128 + (gInterrupted ? static_cast<int>(gInterrupted) : view.stopSignal);
   return ok ? 0 : 1;
 }

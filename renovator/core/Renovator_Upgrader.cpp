@@ -1,6 +1,8 @@
 #include "Renovator_Upgrader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,7 @@
 #include "KstGuard.h"
 #include "KstForms.h"
 #include "KstStrings.h"
-
+#include "Renovator_Journal.h"
 
 namespace kst {
 
@@ -271,10 +273,13 @@ std::string TRenovator::LoadFromFileEx(TUpgradeFile& file) {
       } else {
         text.clear();
         log_.LogIt("File=" + file.path + "  " + convErr, 3);
+        // Its project may well need upgrading: saying nothing would pass it over unseen.
+        Problem("Cannot read the form " + file.path + ": " + ReasonOf(convErr, file.path) + ".");
       }
       break;
     }
     case TFormFormat::Unknown:
+      if (!bytes.empty()) Problem("Cannot read the form " + file.path + ": it is neither a text nor a binary form.");
       break;
   }
   file.oldText = std::move(text);
@@ -534,13 +539,15 @@ void TRenovator::ScanIt(const std::string& folderIn, int& counter, bool counting
 
 bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options) {
   if (!BeginTask(TRenovatorTask::Scan, true)) return false;
-  if (!DirectoryExists(rootFolder)) {
-    view_.ShowError("Root folder does not exist: '" + rootFolder + "'");
-    problems_.push_back("Root folder does not exist: '" + rootFolder + "'");
+  if (const std::string problem = RootFolderProblem(rootFolder); !problem.empty()) {
+    view_.ShowError(problem);
+    problems_.push_back(problem);
     EndTask(TRenovatorTask::Scan);
     return false;
   }
   const std::string root = IncludeTrailingPathDelimiter(rootFolder);
+  root_ = root;
+  boundary_ = TRootBoundary(root, options.allowOutsideRoot);
   int found = 0;
   const bool ok = Guarded("btnScan_OnClick", [&](TKstStep& step) {
     step = 10;
@@ -583,6 +590,7 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
       AddReport(Format("%d file%s require%s upgrade.", {found, found > 1 ? "s" : "", found == 1 ? "s" : ""}));
     else
       AddReport("No file requires any upgrade - task finished.");
+    ReportOutsideFiles();
     Report_Stats(rowFound);
     step = 60;
     if (!projects_.empty() && found >= 1) ProjectReport();
@@ -600,33 +608,107 @@ bool TRenovator::Scan(const std::string& rootFolder, const TScanOptions& options
   return ok && !aborted && problems_.empty();
 }
 
-bool TRenovator::ApplyFile(TUpgradeFile& f, std::set<std::string>& done) {
+// ---- apply -----------------------------------------------------------------------------
+//
+// Apply rewrites files in batches so that the disk is flushed a few times per run, not once
+// per file, and a crash at any moment leaves every file either as it was or upgraded with
+// its backup beside it:
+//   1. the journal lists every file about to be rewritten, with the fingerprints of its
+//      original and new text, and is flushed;
+//   2. each backup is made as a second name of the original (or, where the file system has
+//      no such names, as a copy renamed into place), and the new text is written to a
+//      temporary file beside the original, with its owner and mode;
+//   3. one flush of the file system; the journal says "backed-up";
+//   4. each temporary file is renamed over its original;
+//   5. one flush; the journal says "end".
+// Revert and Clean Up tell from the fingerprints how far each file got.
+
+namespace {
+
+// The temporary names of a file's new text and of a copied backup. They begin with "." so
+// that scans pass over them, and are fixed, so that a later run finds the leftovers of one
+// that was killed.
+std::string TempNewName(const std::string& path) {
+  return ExtractFilePath(path) + "." + ExtractFileName(path) + ".renovator-new";
+}
+std::string TempBackupName(const std::string& path) {
+  return ExtractFilePath(path) + "." + ExtractFileName(path) + ".renovator-backup";
+}
+
+// Removes a plain file left by an interrupted run; never a link, folder or anything else.
+bool RemoveLeftover(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
+}
+
+std::string RunLine() { return "run " + std::to_string(static_cast<long long>(std::time(nullptr))) + "\n"; }
+
+}  // namespace
+
+std::string TRenovator::RootFolderProblem(const std::string& rootFolder) {
+  struct stat st {};
+  const std::string bare = rootFolder.size() > 1 ? ExcludeTrailingPathDelimiter(rootFolder) : rootFolder;
+  if (bare.empty() || ::stat(bare.c_str(), &st) != 0) return "Root folder does not exist: '" + rootFolder + "'";
+  if (!S_ISDIR(st.st_mode)) return "Root folder is not a folder: '" + bare + "'";
+  return {};
+}
+
+void TRenovator::ReportOutsideFiles() {
+  if (options_.allowOutsideRoot || !boundary_.Valid()) return;
+  std::set<std::string> told;
+  for (const auto& p : projects_)
+    for (const auto& f : p->files) {
+      std::string why;
+      const std::string real = boundary_.ResolveFile(f->path, why);
+      if (!real.empty() && !boundary_.Inside(real) && told.insert(real).second)
+        AddReport("Outside the root folder: " + f->path + (real != f->path ? " (" + real + ")" : "") +
+                  "; apply leaves it alone.");
+    }
+}
+
+bool TRenovator::PlanFile(TUpgradeFile& f, std::set<std::string>& done, TAppliedFile& entry) {
   if (!f.oldText || !f.newText) {
     log_.LogIt("File=" + f.path + "  OldTxt? " + log_.YesNo(f.oldText.has_value()) + "  NewTxt? " +
                    log_.YesNo(f.newText.has_value()),
                3);
-    return true;
+    return false;
   }
   // The file itself, not a link to it: writing through a link's name would replace the
   // link and leave its target as it was. Two names of one file are one file.
-  std::string path = f.path;
-  {
-    std::error_code ec;
-    const auto real = std::filesystem::canonical(f.path, ec);
-    if (!ec) path = real.string();
+  std::string why;
+  const std::string path = boundary_.ResolveFile(f.path, why);
+  if (path.empty()) {
+    Problem("Skipped " + f.path + ": cannot find it (" + why + ").");
+    return false;
+  }
+  if (!boundary_.AllowOutside() && !boundary_.Inside(path)) {
+    Problem("Left alone " + f.path + ": it lies outside the root folder " + root_ +
+            (path != f.path ? " (it is " + path + ")" : "") + ".");
+    return false;
+  }
+  if (HasControlBytes(path)) {
+    Problem("Skipped " + f.path + ": its name holds control characters.");
+    return false;
   }
   if (done.count(path)) {
     // A unit shared by two projects: the first project's record upgraded it already.
     AddReport("Skipped " + f.path + ": already upgraded with another project.");
-    return true;
+    return false;
   }
-  std::string current, err;
-  if (!ReadFileBytes(path, current, &err)) {
-    Problem("Skipped " + f.path + ": cannot read it (" + ReasonOf(err, path) + ").");
+  std::string current;
+  if (ReadPlainFile(path, current, why) != TReadState::Read) {
+    Problem("Skipped " + f.path + ": cannot read it (" + why + ").");
     return false;
   }
   if (current != f.DiskBytes()) {
     Problem("Skipped " + f.path + ": the file changed since the scan.");
+    return false;
+  }
+  // A file checked out read-only is not ours to change, even where the system would let
+  // the super-user write it.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    Problem("Skipped " + f.path + ": the file is read-only.");
     return false;
   }
   const std::string backup = path + "_";
@@ -634,22 +716,14 @@ bool TRenovator::ApplyFile(TUpgradeFile& f, std::set<std::string>& done) {
     Problem("Skipped " + f.path + ": its backup " + backup + " already exists.");
     return false;
   }
-  if (!WriteFileAtomic(backup, f.DiskBytes(), &err)) {
-    Problem("Skipped " + f.path + ": cannot write its backup (" + ReasonOf(err, backup) + ").");
-    return false;
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::chmod(backup.c_str(), st.st_mode & 07777);
-  if (!WriteFileAtomic(path, *f.newText, &err)) {
-    DeleteFileEx(backup);  // the file is as it was; its copy is not needed
-    Problem("Failed " + f.path + ": cannot write it (" + ReasonOf(err, path) + "); the file is unchanged.");
-    return false;
-  }
-  f.applied = true;
+  for (const std::string& temp : {TempNewName(path), TempBackupName(path)})
+    if (PathExists(temp)) {
+      Problem("Skipped " + f.path + ": " + temp + " is in the way (a temporary file of an upgrader; delete it if it is "
+              "not yours).");
+      return false;
+    }
   done.insert(path);
-  applied_.push_back({path, f.kind, ContentHash(*f.newText), false, &f});
-  IncCounter(colFiles, rowApplied);
-  IncCounter(ColumnOfKind(f.kind), rowApplied);
+  entry = {path, f.kind, ContentHash(*f.newText), false, &f, ContentHash(current)};
   return true;
 }
 
@@ -667,34 +741,195 @@ bool TRenovator::Apply() {
       counters_[c][rowApplied] = 0;
       view_.ShowCounterLabel(c, rowApplied, "-");
     }
+    auto finish = [&] {
+      RefreshCounters();
+      canRevert_ = canCleanUp_ = !applied_.empty();
+      if (abort_) AddReport("Appliance aborted by user.");
+      AddReport("Appliance complete (" + Elapsed(started) + ").");
+      Report_Stats(rowApplied);
+    };
+
     step = 20;
-    int records = 0;
-    for (const auto& p : projects_) records += 1 + static_cast<int>(p->files.size());
-    view_.SetProgressMax(records);
-    int position = 0;
-    std::set<std::string> done;
-    for (const auto& f : applied_) done.insert(f.path);
-    for (const auto& p : projects_) {
-      if (abort_) break;
-      ++position;
-      for (const auto& f : p->files) {
-        if (++position % refreshInterval_ == 0) {
-          view_.SetProgress(position);
-          view_.ProcessMessages();
+    boundary_ = TRootBoundary(root_, options_.allowOutsideRoot);
+    const std::string rootProblem = RootFolderProblem(root_);
+    if (!boundary_.Valid() || !rootProblem.empty()) {
+      Problem(rootProblem.empty() ? "Cannot resolve the root folder '" + root_ + "'." : rootProblem);
+      allWritten = false;
+      return finish();
+    }
+    const std::string realRoot = boundary_.Real();
+    TFolderLock lock;
+    std::string why;
+    if (!lock.Lock(realRoot, why)) {
+      Problem("Cannot lock the root folder " + root_ + ": " + why + ".");
+      allWritten = false;
+      return finish();
+    }
+    // What a killed run left is cleared first: a backup that was never put to use would
+    // otherwise keep its file from being upgraded for ever.
+    {
+      struct stat st {};
+      if (::lstat(JournalPath(realRoot).c_str(), &st) == 0) {
+        TJournal journal;
+        std::string err;
+        if (!LoadJournal(realRoot, journal, err, options_.allowOutsideRoot)) {
+          Problem("Cannot use the journal: " + err + ".");
+          allWritten = false;
+          return finish();
         }
-        if (abort_) break;
-        if (f->applied) continue;
-        if (!ApplyFile(*f, done)) allWritten = false;
+        for (const auto& r : journal.refused) Problem(r + ".");
+        int leftovers = 0;
+        for (auto& e : journal.files)
+          if (!Settle(e, TSettle::Tidy, leftovers)) allWritten = false;
+        if (leftovers > 0)
+          AddReport("Removed " + FormatCount(leftovers) + " leftover" + (leftovers > 1 ? "s" : "") +
+                    " of an interrupted run.");
+        if (!SaveJournal(realRoot, journal, err)) {
+          Problem("Cannot write the journal: " + err + "; nothing was changed.");
+          allWritten = false;
+          return finish();
+        }
       }
     }
+
     step = 30;
-    // The grid shows a counter only at every 11th step while it runs; the Applied row is
-    // written whole once the files are done, as the scan does for its rows.
-    RefreshCounters();
-    canRevert_ = canCleanUp_ = true;
-    if (abort_) AddReport("Appliance aborted by user.");
-    AddReport("Appliance complete (" + Elapsed(started) + ").");
-    Report_Stats(rowApplied);
+    int records = 0;
+    for (const auto& p : projects_) records += 1 + static_cast<int>(p->files.size());
+    view_.SetProgressMax(records * 2);
+    int position = 0;
+    auto tick = [&] {
+      if (++position % refreshInterval_ == 0) {
+        view_.SetProgress(position);
+        view_.ProcessMessages();
+      }
+      return !abort_;
+    };
+    std::set<std::string> done;
+    for (const auto& f : applied_) done.insert(f.path);
+    std::vector<TAppliedFile> plan;
+    for (const auto& p : projects_) {
+      if (!tick()) break;
+      for (const auto& f : p->files) {
+        if (!tick()) break;
+        if (f->applied) continue;
+        TAppliedFile entry;
+        if (PlanFile(*f, done, entry)) plan.push_back(std::move(entry));
+      }
+    }
+    if (!problems_.empty()) allWritten = false;
+    if (abort_ || plan.empty()) return finish();
+
+    step = 40;
+    // 1. The journal first.
+    TJournalWriter journal;
+    {
+      std::string text = RunLine(), err;
+      for (const auto& e : plan) text += JournalEntryLine(realRoot, e) + "\n";
+      if (!journal.Open(realRoot, err) || !journal.Append(text, err)) {
+        Problem("Cannot write the journal: " + err + "; nothing was changed.");
+        allWritten = false;
+        return finish();
+      }
+    }
+    // A file that cannot go on drops out of the batch with nothing of it left on disk; only
+    // what this run made is removed.
+    enum : char { kDropped, kPlanned, kMade };
+    std::vector<char> live(plan.size(), kPlanned);
+    auto dropBackup = [&](std::size_t i) {
+      live[i] = kDropped;
+      ::unlink(TempNewName(plan[i].path).c_str());
+      ::unlink((plan[i].path + "_").c_str());
+    };
+    auto rollBack = [&](std::size_t from) {
+      for (std::size_t i = from; i < plan.size(); ++i)
+        if (live[i] == kMade) dropBackup(i);
+    };
+    auto endRun = [&] {
+      std::string err;
+      (void)journal.Append("end\n", err);  // the fingerprints tell the same if this fails
+    };
+
+    // 2. Backups and new texts.
+    step = 50;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      if (!tick()) {
+        rollBack(0);
+        endRun();
+        return finish();
+      }
+      TAppliedFile& e = plan[i];
+      const TUpgradeFile& f = *e.record;
+      const std::string backup = e.path + "_";
+      struct stat st {};
+      if (::lstat(e.path.c_str(), &st) != 0) {
+        Problem("Skipped " + f.path + ": cannot read it (" + std::strerror(errno) + ").");
+        live[i] = kDropped;
+        continue;
+      }
+      if (::link(e.path.c_str(), backup.c_str()) != 0) {
+        const int linkError = errno;
+        bool made = false;
+        if (linkError != EEXIST && linkError != ENAMETOOLONG && linkError != ENOSPC) {
+          // No second names here: a copy, renamed into place only when whole.
+          const std::string temp = TempBackupName(e.path);
+          made = CreateFileLike(temp, f.DiskBytes(), st, why) && RenameNoReplace(temp, backup, why);
+          if (!made) ::unlink(temp.c_str());
+        } else {
+          why = linkError == EEXIST ? "it exists" : std::strerror(linkError);
+        }
+        if (!made) {
+          Problem("Skipped " + f.path + ": cannot write its backup (" + why + ").");
+          live[i] = kDropped;
+          continue;
+        }
+      }
+      live[i] = kMade;
+      if (!CreateFileLike(TempNewName(e.path), *f.newText, st, why)) {
+        ::unlink(backup.c_str());
+        live[i] = kDropped;
+        Problem("Failed " + f.path + ": cannot write it (" + why + "); the file is unchanged.");
+      }
+    }
+    // 3. One flush for every backup and new text.
+    if (!SyncFileSystemOf(realRoot, why)) {
+      rollBack(0);
+      Problem("Cannot flush the backups to disk (" + why + "); nothing was changed.");
+      endRun();
+      allWritten = false;
+      return finish();
+    }
+    {
+      std::string err;
+      (void)journal.Append("backed-up\n", err);
+    }
+
+    // 4. The new texts take the originals' places.
+    step = 60;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      if (live[i] != kMade) continue;
+      if (!tick()) {
+        rollBack(i);
+        break;
+      }
+      TAppliedFile& e = plan[i];
+      TUpgradeFile& f = *e.record;
+      if (::rename(TempNewName(e.path).c_str(), e.path.c_str()) != 0) {
+        const int err = errno;
+        dropBackup(i);
+        Problem("Failed " + f.path + ": cannot write it (" + std::strerror(err) + "); the file is unchanged.");
+        continue;
+      }
+      f.applied = true;
+      applied_.push_back(e);
+      IncCounter(colFiles, rowApplied);
+      IncCounter(ColumnOfKind(f.kind), rowApplied);
+    }
+    // 5. One flush for all of them.
+    step = 70;
+    if (!SyncFileSystemOf(realRoot, why)) Problem("Cannot flush the upgraded files to disk (" + why + ").");
+    endRun();
+    if (!problems_.empty()) allWritten = false;
+    finish();
   });
   const bool aborted = abort_;
   abort_ = false;
@@ -706,104 +941,220 @@ bool TRenovator::Apply() {
   return ok && allWritten && !aborted;
 }
 
-bool TRenovator::RevertFiles(std::vector<TAppliedFile>& files, int found) {
-  if (!BeginTask(TRenovatorTask::Revert, false)) return false;
-  const bool ok = Guarded("btnRevert_OnClick", [&](TKstStep& step) {
-    step = 10;
-    const auto started = std::chrono::steady_clock::now();
-    view_.ShowDoing("Reverting");
-    AddReport("Reverting changes applied to " + FormatCount(found) + ".");
-    step = 20;
-    for (auto& f : files) {
-      if (f.done) continue;
-      const std::string backup = f.path + "_";
-      if (!FileExists(backup)) {
-        Problem("Skipped " + f.path + ": its backup " + backup + " no longer exists.");
-        f.done = true;  // nothing left to revert to
-        continue;
-      }
-      std::string current, err;
-      if (!FileExists(f.path)) {
-        Problem("Skipped " + f.path + ": the file no longer exists; its backup " + backup + " is kept.");
-        continue;
-      }
-      if (!ReadFileBytes(f.path, current, &err)) {
-        Problem("Skipped " + f.path + ": cannot read it (" + ReasonOf(err, f.path) + ").");
-        continue;
-      }
-      if (ContentHash(current) != f.writtenHash) {
-        Problem("Skipped " + f.path + ": the file changed since the upgrade; it and its backup " + backup +
-                " are kept.");
-        continue;
-      }
-      // Renaming the backup over the file replaces it in one step, so that no moment
-      // exists in which only the backup is left.
-      if (::rename(backup.c_str(), f.path.c_str()) != 0) {
-        Problem("Failed " + f.path + ": cannot restore its backup (" + std::strerror(errno) + ").");
-        continue;
-      }
-      f.done = true;
+// ---- revert and clean up -----------------------------------------------------------------
+
+bool TRenovator::Settle(TAppliedFile& f, TSettle how, int& leftovers) {
+  std::string why;
+  const std::string path = boundary_.ResolveParent(f.path, why);
+  if (path.empty()) {
+    struct stat st {};
+    if (::lstat(ExtractFilePath(f.path).c_str(), &st) != 0 && errno == ENOENT) {
+      f.done = true;  // its folder is gone, and with it the file and its backup
+      return true;
     }
-    step = 30;
-    canApply_ = true;
-    canRevert_ = canCleanUp_ = false;
-    AddReport("Reversion complete (" + Elapsed(started) + ").");
-  });
-  view_.ShowMsg("");
-  view_.ShowDoing("idle");
-  EndTask(TRenovatorTask::Revert);
-  return ok && problems_.empty();
+    Problem("Skipped " + f.path + ": " + why + ".");
+    return false;
+  }
+  if (!boundary_.AllowOutside() && !boundary_.Inside(path)) {
+    Problem("Refused the journal's entry " + f.path + ": it leads outside the root folder" +
+            (path != f.path ? " (to " + path + ")" : "") + "; nothing was touched.");
+    return false;
+  }
+  const std::string backup = path + "_";
+  for (const std::string& temp : {TempNewName(path), TempBackupName(path)})
+    if (RemoveLeftover(temp)) ++leftovers;
+
+  std::string file, old;
+  const TReadState fileState = ReadPlainFile(path, file, why);
+  if (fileState == TReadState::NotAFile || fileState == TReadState::Failed) {
+    Problem("Refused the journal's entry " + f.path + ": " + why + "; nothing was touched.");
+    return false;
+  }
+  std::string backupWhy;
+  const TReadState backupState = ReadPlainFile(backup, old, backupWhy);
+  if (backupState == TReadState::NotAFile || backupState == TReadState::Failed) {
+    Problem("Refused the journal's entry " + f.path + ": its backup " + backup + ": " + backupWhy +
+            "; nothing was touched.");
+    return false;
+  }
+  const bool hasFile = fileState == TReadState::Read, hasBackup = backupState == TReadState::Read;
+  const std::string fileHash = hasFile ? ContentHash(file) : std::string();
+  const bool backupIsOriginal = hasBackup && !f.originalHash.empty() && ContentHash(old) == f.originalHash;
+  const bool fileIsOriginal = hasFile && !f.originalHash.empty() && fileHash == f.originalHash;
+  const bool fileIsWritten = hasFile && fileHash == f.writtenHash;
+
+  // The file still holds its original: the run stopped before replacing it, or a revert
+  // already gave it back. A backup holding the same bytes was never put to use.
+  if (fileIsOriginal || (!hasFile && !hasBackup)) {
+    if (backupIsOriginal && ::unlink(backup.c_str()) == 0) ++leftovers;
+    f.done = true;
+    return true;
+  }
+  if (how == TSettle::Tidy) return true;  // applied, or someone else's business: kept
+
+  if (how == TSettle::CleanUp) {
+    if (!hasBackup) {
+      f.done = true;
+      return true;
+    }
+    if (!hasFile) {
+      Problem("Kept " + backup + ": " + f.path + " no longer exists, so the backup is its only copy.");
+      return false;
+    }
+    // Only a backup known to hold the original is ours to delete; an older journal knows
+    // just the written text, so there the file must still hold it.
+    if (f.originalHash.empty() ? !fileIsWritten : !backupIsOriginal) {
+      Problem("Kept " + backup + ": it is not the backup the journal recorded (" +
+              (f.originalHash.empty() ? "the file changed since the upgrade" : "its content differs") + ").");
+      return false;
+    }
+    if (!DeleteFileEx(backup, &why)) {
+      Problem("Failed " + backup + ": cannot delete it (" + ReasonOf(why, backup) + ").");
+      return false;
+    }
+    f.done = true;
+    return true;
+  }
+
+  // Revert.
+  if (!hasBackup) {
+    Problem("Skipped " + f.path + ": its backup " + backup + " no longer exists.");
+    f.done = true;  // nothing left to revert to
+    return false;
+  }
+  if (!hasFile) {
+    Problem("Skipped " + f.path + ": the file no longer exists; its backup " + backup + " is kept.");
+    return false;
+  }
+  if (!fileIsWritten) {
+    Problem("Skipped " + f.path + ": the file changed since the upgrade; it and its backup " + backup + " are kept.");
+    return false;
+  }
+  if (!f.originalHash.empty() && !backupIsOriginal) {
+    Problem("Skipped " + f.path + ": its backup " + backup +
+            " is not the original the journal recorded; it and the file are kept.");
+    return false;
+  }
+  // Renaming the backup over the file replaces it in one step, so that no moment exists
+  // in which only the backup is left.
+  if (::rename(backup.c_str(), path.c_str()) != 0) {
+    Problem("Failed " + f.path + ": cannot restore its backup (" + std::strerror(errno) + ").");
+    return false;
+  }
+  f.done = true;
+  return true;
 }
 
-bool TRenovator::CleanUpFiles(std::vector<TAppliedFile>& files, int found) {
-  if (!BeginTask(TRenovatorTask::CleanUp, false)) return false;
-  const bool ok = Guarded("btnCleanUp_OnClick", [&](TKstStep& step) {
+bool TRenovator::JournalTask(TRenovatorTask task, const std::string& rootFolder, bool allowOutside,
+                             const std::set<std::string>* only, int found) {
+  if (!BeginTask(task, false)) return false;
+  const bool revert = task == TRenovatorTask::Revert;
+  bool allDone = true;
+  const bool ok = Guarded(revert ? "btnRevert_OnClick" : "btnCleanUp_OnClick", [&](TKstStep& step) {
     step = 10;
     const auto started = std::chrono::steady_clock::now();
-    view_.ShowDoing("Cleaning up");
-    AddReport("Cleaning up " + FormatCount(found) + " backup files.");
-    step = 20;
-    for (auto& f : files) {
-      if (f.done) continue;
-      const std::string backup = f.path + "_";
-      if (!PathExists(backup)) {
-        f.done = true;
-        continue;
-      }
-      if (!FileExists(f.path)) {
-        Problem("Kept " + backup + ": " + f.path + " no longer exists, so the backup is its only copy.");
-        continue;
-      }
-      std::string err;
-      if (!DeleteFileEx(backup, &err)) {
-        Problem("Failed " + backup + ": cannot delete it (" + ReasonOf(err, backup) + ").");
-        continue;
-      }
-      f.done = true;
+    view_.ShowDoing(revert ? "Reverting" : "Cleaning up");
+    auto finish = [&] {
+      canRevert_ = canCleanUp_ = false;
+      if (revert) canApply_ = true;
+      AddReport(revert ? "Reversion complete (" + Elapsed(started) + ")."
+                       : "Clean up complete (" + Elapsed(started) + ").");
+    };
+    if (const std::string p = RootFolderProblem(rootFolder); !p.empty()) {
+      view_.ShowError(p);
+      problems_.push_back(p);
+      allDone = false;
+      return;
     }
+    boundary_ = TRootBoundary(rootFolder, allowOutside);
+    const std::string realRoot = boundary_.Real();
+    TFolderLock lock;
+    std::string why, err;
+    TJournal journal;
+    if (!boundary_.Valid() || !lock.Lock(realRoot, why)) {
+      Problem("Cannot lock the root folder " + rootFolder + ": " + why + ".");
+      allDone = false;
+      return;
+    }
+    if (!LoadJournal(realRoot, journal, err, allowOutside)) {
+      view_.ShowError(err);
+      problems_.push_back(err);
+      allDone = false;
+      return;
+    }
+    step = 20;
+    int count = 0;
+    for (const auto& f : journal.files)
+      if (!only || only->count(f.path)) ++count;
+    // The pane names the files its scan found, the command line the journal's entries.
+    const int named = found >= 0 ? found : count;
+    if (revert) AddReport("Reverting changes applied to " + FormatCount(named) + ".");
+    else AddReport("Cleaning up " + FormatCount(named) + " backup files.");
+    for (const auto& r : journal.refused) Problem(r + ".");
+    if (journal.interruptedRuns > 0)
+      AddReport("The journal tells of " + FormatCount(journal.interruptedRuns) + " interrupted run" +
+                (journal.interruptedRuns > 1 ? "s" : "") + ".");
+    view_.SetProgressMax(count);
+    int position = 0, leftovers = 0;
     step = 30;
-    canRevert_ = canCleanUp_ = false;
-    AddReport("Clean up complete (" + Elapsed(started) + ").");
+    for (auto& f : journal.files) {
+      if (only && !only->count(f.path)) continue;
+      if (++position % refreshInterval_ == 0) {
+        view_.SetProgress(position);
+        view_.ProcessMessages();
+      }
+      if (abort_) break;
+      Settle(f, revert ? TSettle::Revert : TSettle::CleanUp, leftovers);
+    }
+    if (leftovers > 0)
+      AddReport("Removed " + FormatCount(leftovers) + " leftover" + (leftovers > 1 ? "s" : "") +
+                " of an interrupted run.");
+    step = 40;
+    // Renames and deletions are made durable before the journal forgets them.
+    if (!SyncFileSystemOf(realRoot, why)) Problem("Cannot flush the changes to disk (" + why + ").");
+    else if (!SaveJournal(realRoot, journal, err)) Problem("Cannot update the journal: " + err + ".");
+    for (const auto& f : journal.files)
+      if (f.done)
+        for (auto& a : applied_)
+          if (a.path == f.path) a.done = true;
+    if (abort_) AddReport(revert ? "Reversion aborted by user." : "Clean up aborted by user.");
+    finish();
   });
+  const bool aborted = abort_;
+  abort_ = false;
+  view_.SetProgress(0);
   view_.ShowMsg("");
   view_.ShowDoing("idle");
-  EndTask(TRenovatorTask::CleanUp);
-  return ok && problems_.empty();
+  EndTask(task);
+  return ok && allDone && !aborted && problems_.empty();
+}
+
+bool TRenovator::RevertJournal(const std::string& rootFolder, bool allowOutside) {
+  return JournalTask(TRenovatorTask::Revert, rootFolder, allowOutside, nullptr, -1);
+}
+
+bool TRenovator::CleanUpJournal(const std::string& rootFolder, bool allowOutside) {
+  return JournalTask(TRenovatorTask::CleanUp, rootFolder, allowOutside, nullptr, -1);
 }
 
 bool TRenovator::Revert() {
   if (!canRevert_) return false;
-  const bool ok = RevertFiles(applied_, FoundFiles());
+  std::set<std::string> mine;
+  for (const auto& a : applied_) mine.insert(a.path);
+  const bool ok = JournalTask(TRenovatorTask::Revert, root_, options_.allowOutsideRoot, &mine, FoundFiles());
   // Files given back their old text can be applied again from the same records.
   for (const auto& a : applied_)
     if (a.done && a.record) a.record->applied = false;
   std::erase_if(applied_, [](const TAppliedFile& a) { return a.done; });
+  canApply_ = true;
   return ok;
 }
 
 bool TRenovator::CleanUp() {
   if (!canCleanUp_) return false;
-  const bool ok = CleanUpFiles(applied_, FoundFiles());
+  std::set<std::string> mine;
+  for (const auto& a : applied_) mine.insert(a.path);
+  const bool ok = JournalTask(TRenovatorTask::CleanUp, root_, options_.allowOutsideRoot, &mine, FoundFiles());
   std::erase_if(applied_, [](const TAppliedFile& a) { return a.done; });
   return ok;
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Renovator_Durable.h"
 #include "Renovator_Records.h"
 #include "Renovator_Rules.h"
 
@@ -68,16 +69,21 @@ class IRenovatorView {
 struct TScanOptions {
   bool subdirs = true;                    // "Recurse SubDirectories"
   bool loadPluginMustBeReviewed = true;   // "Add crucial warning to lines using LoadPlugin "
+  // Files that a project reaches outside the root folder (through a link or a path with
+  // "..") are upgraded too; without it they are reported and left alone.
+  bool allowOutsideRoot = false;
 };
 
-// A file that Apply rewrote: its path, kind and a fingerprint of the text written, so that
-// Revert can tell whether someone changed the file since.
+// A file that Apply rewrote: its path (links resolved), kind and fingerprints of the text
+// written and of the original its backup holds, so that Revert can tell whether someone
+// changed the file since, and Revert and Clean Up that the backup is the one Apply made.
 struct TAppliedFile {
   std::string path;
   TFileKind kind = TFileKind::Unit;
   std::string writtenHash;
   bool done = false;  // set by Revert / Clean Up when the file needs nothing more
   TUpgradeFile* record = nullptr;  // the scan's record, while the records live
+  std::string originalHash;        // empty in journals of older upgraders, which lack it
 };
 
 // Fingerprint of a file's content (64-bit FNV-1a, 16 hexadecimal digits).
@@ -103,14 +109,22 @@ class TRenovator {
 
   // The tasks. Each returns false when it was refused (busy host, missing folder, nothing to
   // do) or when a file could not be handled; Problems() then lists the files and reasons.
+  // Apply keeps the journal of the root folder (Renovator_Journal.h): what it is about to
+  // rewrite is on disk before the first file is touched. Revert and Clean Up act on the
+  // files of this object's applies.
   bool Scan(const std::string& rootFolder, const TScanOptions& options);
   bool Apply();
   bool Revert();
   bool CleanUp();
-  // Revert and Clean Up on a list of applied files (kept in a journal between runs);
-  // `found` is the number the report line names. Entries that need nothing more get done.
-  bool RevertFiles(std::vector<TAppliedFile>& files, int found);
-  bool CleanUpFiles(std::vector<TAppliedFile>& files, int found);
+  // Revert and Clean Up of every file the journal of a root folder lists, whoever applied
+  // them. allowOutside accepts entries of files outside the root that an apply was allowed
+  // to rewrite.
+  bool RevertJournal(const std::string& rootFolder, bool allowOutside = false);
+  bool CleanUpJournal(const std::string& rootFolder, bool allowOutside = false);
+
+  // Why a folder cannot be a root folder ("Root folder does not exist: '…'" or "Root folder
+  // is not a folder: '…'"); empty when it can.
+  static std::string RootFolderProblem(const std::string& rootFolder);
 
   // Sets the abort flag; the running scan stops at its next poll.
   void Abort() { abort_ = true; }
@@ -159,7 +173,16 @@ class TRenovator {
   void Read_Project(const std::string& folder, const std::string& fileName);
   TUpgradeFile& AddFile(TUpgradeProject& project, const std::string& path, TFileKind kind);
   void ProjectReport();
-  bool ApplyFile(TUpgradeFile& file, std::set<std::string>& done);
+  void ReportOutsideFiles();
+  // Apply's checks of one file; true with the entry filled when it may be rewritten.
+  bool PlanFile(TUpgradeFile& file, std::set<std::string>& done, TAppliedFile& entry);
+  // Brings one journal entry to rest: removes the leftovers of an interrupted run and, for
+  // Revert and Clean Up, gives back or deletes its backup. Tidy is Apply's clearing of the
+  // way before it starts. False when the entry was refused or could not be handled.
+  enum class TSettle { Tidy, Revert, CleanUp };
+  bool Settle(TAppliedFile& file, TSettle how, int& leftovers);
+  bool JournalTask(TRenovatorTask task, const std::string& rootFolder, bool allowOutside,
+                   const std::set<std::string>* only, int found);
   void IncCounter(int col, int row);
   void ShowCounter(int col, int row);
   void RefreshCounters();
@@ -172,6 +195,8 @@ class TRenovator {
   IRenovatorLog& log_;
   TUpgradeRules rules_;
   TScanOptions options_;
+  std::string root_;  // the last scan's root folder, with a trailing "/"
+  TRootBoundary boundary_;
   std::vector<std::unique_ptr<TUpgradeProject>> projects_;
   std::vector<TAppliedFile> applied_;
   std::vector<std::string> problems_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -64,9 +65,10 @@ inline std::string FixtureTree() { return SourceDir() + "fixtures/tree"; }
 // A fresh folder under the temporary folder, removed when the object goes.
 class TScratch {
  public:
-  explicit TScratch(const std::string& tag) {
+  // base: the folder to make it in, the temporary folder when empty.
+  explicit TScratch(const std::string& tag, const std::string& base = "") {
     static int n = 0;
-    path_ = (std::filesystem::temp_directory_path() /
+    path_ = ((base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base)) /
              ("kst_renovator_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++n)))
                 .string();
     std::filesystem::remove_all(path_);
@@ -90,12 +92,56 @@ class TScratch {
 
 inline std::string Read(const std::string& path) { return Slurp(path); }
 
+// Anything at all under that name, a link that leads nowhere too.
+inline bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 // Every regular file under a folder with its bytes, by path relative to it.
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> r;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
     if (e.is_regular_file())
       r[std::filesystem::relative(e.path(), root).string()] = Read(e.path().string());
+  return r;
+}
+
+// A tree of old plugin projects, five files each (project source, compiler and project
+// options, a unit and its form), every one of which an upgrade rewrites; ten to a folder.
+inline void WriteOldProjects(const std::string& root, int projects) {
+  auto put = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+  for (int i = 0; i < projects; ++i) {
+    const std::string name = "Project" + std::to_string(i);
+    const std::string dir = root + "Group" + std::to_string(i / 10) + "/" + name + "/";
+    std::filesystem::create_directories(dir);
+    put(dir + name + ".dpr", "library " + name + ";\r\n{$R *.res}\r\n{$E kst}\r\n\r\nuses\r\n  Forms, vltKstruPin,\r\n"
+                             "  Main in 'Main.pas' {kstMain: TDataModule};\r\n\r\nbegin\r\nend.\r\n");
+    put(dir + name + ".cfg", "-$A8\r\n-LUvcl;rtl;vltKst2005rp70\r\n");
+    put(dir + name + ".dof", "[Directories]\r\nPackages=vcl;rtl\r\nUsePackages=0\r\n");
+    std::string unit = "unit Main;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils, vltKst, vltKstruPin;\r\n\r\n";
+    for (int k = 0; k < 20; ++k)
+      unit += "function Handler" + std::to_string(k) + "(Plugin: TvltKst): TKstMethodResult; stdcall;\r\n";
+    put(dir + "Main.pas", unit + "\r\nimplementation\r\n\r\nend.\r\n");
+    put(dir + "Main.dfm", "object kstMain: TkstMain\r\n  OldCreateOrder = True\r\n  About = 'Veltrano Kestrel v2.0.05'\r\nend\r\n");
+  }
+}
+
+// What the command-line upgrader printed and its exit status.
+struct TCliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+inline TCliRun RunRenovator(const std::string& args, const std::string& scratchDir) {
+  const std::string errFile = scratchDir + "stderr.txt";
+  const ProgramRun run =
+      RunCommand("LC_ALL=C " + ShellQuote(KST_RENOVATOR_EXE) + " " + args + " 2>" + ShellQuote(errFile));
+  TCliRun r;
+  r.status = run.status;
+  r.out = run.out;
+  r.err = Read(errFile);
+  std::filesystem::remove(errFile);
   return r;
 }
 

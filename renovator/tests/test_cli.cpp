@@ -112,13 +112,15 @@ TEST(Cli, ApplyKeepsAJournalForRevertAndCleanUp) {
   ASSERT_EQ(apply.status, 0) << apply.err;
   EXPECT_NE(apply.out.find("12 files require upgrade."), std::string::npos);
   EXPECT_NE(apply.out.find("Applying changes to 12 files."), std::string::npos);
-  std::vector<TAppliedFile> journal;
+  TJournal journal;
   std::string err;
   ASSERT_TRUE(LoadJournal(root, journal, err)) << err;
-  EXPECT_EQ(journal.size(), 11u);
-  for (const auto& f : journal) {
+  EXPECT_EQ(journal.files.size(), 11u);
+  EXPECT_EQ(journal.interruptedRuns, 0);
+  for (const auto& f : journal.files) {
     EXPECT_TRUE(FileExists(f.path + "_")) << f.path;
     EXPECT_EQ(ContentHash(Read(f.path)), f.writtenHash) << f.path;
+    EXPECT_EQ(ContentHash(Read(f.path + "_")), f.originalHash) << f.path;
   }
 
   // A second apply finds nothing and keeps the journal as it was.
@@ -142,30 +144,83 @@ TEST(Cli, ApplyKeepsAJournalForRevertAndCleanUp) {
   EXPECT_FALSE(FileExists(JournalPath(root)));
 }
 
-TEST(Journal, RoundTripAndDamage) {
+TEST(Journal, RoundTripOlderJournalsAndDamage) {
   TScratch scratch("journal");
   const std::string root = scratch.Dir();
-  std::vector<TAppliedFile> files = {
-      {root + "a/b.pas", TFileKind::Unit, ContentHash("x"), false},
-      {"/elsewhere/odd\nname\\.dfm", TFileKind::Form, ContentHash("y"), false},
-      {root + "done.cfg", TFileKind::CompilerOptions, ContentHash("z"), true},  // not kept
+  TJournal journal;
+  journal.files = {
+      {root + "a/b.pas", TFileKind::Unit, ContentHash("x"), false, nullptr, ContentHash("o")},
+      {"/elsewhere/odd name.dfm", TFileKind::Form, ContentHash("y"), false, nullptr, ContentHash("p")},
+      {root + "done.cfg", TFileKind::CompilerOptions, ContentHash("z"), true, nullptr, ""},  // not kept
   };
   std::string err;
-  ASSERT_TRUE(SaveJournal(root, files, err)) << err;
-  std::vector<TAppliedFile> back;
-  ASSERT_TRUE(LoadJournal(root, back, err)) << err;
-  ASSERT_EQ(back.size(), 2u);
-  EXPECT_EQ(back[0].path, files[0].path);
-  EXPECT_EQ(back[1].path, files[1].path);
-  EXPECT_EQ(back[1].kind, TFileKind::Form);
-  EXPECT_EQ(back[1].writtenHash, files[1].writtenHash);
+  ASSERT_TRUE(SaveJournal(root, journal, err)) << err;
   EXPECT_EQ(Read(JournalPath(root)).find(root), std::string::npos);  // kept relative to the root
-  ASSERT_TRUE(WriteFileAtomic(JournalPath(root), "# header\n4 0123 a.pas\n"));
+  // An outside file's entry is read only when outside files are allowed.
+  TJournal back;
+  ASSERT_TRUE(LoadJournal(root, back, err, true)) << err;
+  ASSERT_EQ(back.files.size(), 2u);
+  EXPECT_EQ(back.files[0].path, journal.files[0].path);
+  EXPECT_EQ(back.files[0].originalHash, journal.files[0].originalHash);
+  EXPECT_EQ(back.files[1].path, journal.files[1].path);
+  EXPECT_EQ(back.files[1].kind, TFileKind::Form);
+  EXPECT_EQ(back.files[1].writtenHash, journal.files[1].writtenHash);
+  EXPECT_TRUE(back.refused.empty());
+  ASSERT_TRUE(LoadJournal(root, back, err)) << err;
+  ASSERT_EQ(back.files.size(), 1u);
+  EXPECT_EQ(back.refused, std::vector<std::string>{JournalPath(root) +
+                                                   ": line 3 names a file outside the root folder; refused"});
+  // Saving again keeps the refused line, so that the outside file's entry is not lost.
+  ASSERT_TRUE(SaveJournal(root, back, err)) << err;
+  ASSERT_TRUE(LoadJournal(root, back, err, true)) << err;
+  EXPECT_EQ(back.files.size(), 2u);
+
+  // The first format (no original's fingerprint, escaped names) is still read.
+  ASSERT_TRUE(WriteFileAtomic(JournalPath(root),
+                              "# Kestrel renovator journal: files rewritten by \"renovator apply\"\n"
+                              "4 0123456789ABCDEF sub/back\\\\slash.pas\n"));
+  ASSERT_TRUE(LoadJournal(root, back, err)) << err;
+  ASSERT_EQ(back.files.size(), 1u);
+  EXPECT_EQ(back.files[0].path, root + "sub/back\\slash.pas");
+  EXPECT_EQ(back.files[0].originalHash, "");
+
+  // Lines that were not written by an apply are refused one by one.
+  const std::string header = "# Kestrel renovator journal 2: files rewritten by \"renovator apply\"\n";
+  const std::string h = " 0123456789ABCDEF FEDCBA9876543210 ";
+  struct Case {
+    std::string line, reason;
+  } cases[] = {
+      {"4 0123 a.pas\n", "is not a journal entry"},
+      {"9" + h + "a.pas\n", "is not a journal entry"},
+      {"4" + h + "../victim/passwd\n", "climbs out with \"..\""},
+      {"4" + h + "a/../../victim/passwd\n", "climbs out with \"..\""},
+      {"4" + h + "/etc/passwd\n", "names a file outside the root folder"},
+      {"4" + h + "a.pas" + std::string(3, '\0') + "\n", "holds control characters"},
+      {"4" + h + "a\tb.pas\n", "holds control characters"},
+      {"4" + h + "a\x1b[2J.pas\n", "holds control characters"},
+      {"4" + h + "a//b.pas\n", "is not a plain path"},
+      {"4" + h + "./a.pas\n", "is not a plain path"},
+      {"4" + h + "\n", "names no file"},
+      {"4" + h + "a.pas", "is cut short"},
+      {"4 0123456789ABCDEF FEDC", "is cut short"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileAtomic(JournalPath(root), header + "run 1\n4" + h + "good.pas\n" + c.line));
+    ASSERT_TRUE(LoadJournal(root, back, err)) << err;
+    EXPECT_EQ(back.files.size(), 1u) << c.line;
+    EXPECT_EQ(back.refused, std::vector<std::string>{JournalPath(root) + ": line 4 " + c.reason + "; refused"})
+        << c.line;
+    EXPECT_EQ(back.interruptedRuns, 1) << c.line;
+  }
+  // A journal that is a link is not read, nor written through.
+  ASSERT_TRUE(DeleteFileEx(JournalPath(root)));
+  ASSERT_TRUE(WriteFileAtomic(root + "elsewhere", header));
+  std::filesystem::create_symlink(root + "elsewhere", JournalPath(root));
   EXPECT_FALSE(LoadJournal(root, back, err));
-  EXPECT_EQ(err, JournalPath(root) + ": line 2 is not a journal entry");
-  files[0].done = files[1].done = true;
-  ASSERT_TRUE(SaveJournal(root, files, err));
-  EXPECT_FALSE(FileExists(JournalPath(root)));
+  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  TJournalWriter writer;
+  EXPECT_FALSE(writer.Open(root, err));
+  EXPECT_EQ(Read(root + "elsewhere"), header);
 }
 
 TEST(Settings, ReadAndWrittenInTheMainPaneSection) {

@@ -173,7 +173,8 @@ TEST(Upgrader, ApplyRevertAndCleanUpKeepEveryOriginal) {
       EXPECT_EQ(applied.count(name + "_"), 0u) << name;
     }
   }
-  EXPECT_EQ(applied.size(), original.size() + kChangedFiles.size());
+  EXPECT_EQ(applied.size(), original.size() + kChangedFiles.size() + 1);  // and the journal
+  EXPECT_EQ(applied.count(".renovator-journal"), 1u);
   // Bytes that no rule touched stay: the cp1252 comment, the LF breaks and missing final
   // break of the host's .cfg.
   EXPECT_NE(applied.at("Plugins/OldPlugin/Units/PinMain.pas").find("by Andr\xE9 }\r\n"), std::string::npos);
@@ -203,12 +204,16 @@ TEST(Upgrader, ApplyRevertAndCleanUpKeepEveryOriginal) {
 
   // Applying again from the same records, then cleaning up, keeps the new texts only.
   ASSERT_TRUE(t.r.Apply());
-  const auto reapplied = Snapshot(root);
-  EXPECT_EQ(reapplied, applied);
+  auto reapplied = Snapshot(root);
+  EXPECT_EQ(reapplied.erase(".renovator-journal"), 1u);
+  auto appliedFiles = applied;
+  appliedFiles.erase(".renovator-journal");
+  EXPECT_EQ(reapplied, appliedFiles);
   ASSERT_TRUE(t.r.CleanUp());
   EXPECT_TRUE(HasLine(t.view.lines, "Cleaning up 12 backup files."));
   EXPECT_TRUE(HasLine(t.view.lines, "Clean up complete (00:00:00)."));
   const auto cleaned = Snapshot(root);
+  EXPECT_EQ(cleaned.count(".renovator-journal"), 0u);  // nothing left to revert or clean up
   for (const auto& [name, bytes] : cleaned) {
     EXPECT_NE(name.back(), '_') << name;
     EXPECT_EQ(bytes, applied.at(name)) << name;
@@ -241,9 +246,10 @@ TEST(Upgrader, NeverLosesAFile) {
 
   EXPECT_FALSE(t.r.Apply());
   ASSERT_EQ(t.r.Problems().size(), 3u);
+  // The checks come first, the backups are made after the journal is written.
   EXPECT_EQ(t.r.Problems()[0], "Skipped " + edited + ": the file changed since the scan.");
-  EXPECT_EQ(t.r.Problems()[1].rfind("Skipped " + longForm + ": cannot write its backup (", 0), 0u) << t.r.Problems()[1];
-  EXPECT_EQ(t.r.Problems()[2], "Skipped " + taken + ": its backup " + taken + "_ already exists.");
+  EXPECT_EQ(t.r.Problems()[1], "Skipped " + taken + ": its backup " + taken + "_ already exists.");
+  EXPECT_EQ(t.r.Problems()[2].rfind("Skipped " + longForm + ": cannot write its backup (", 0), 0u) << t.r.Problems()[2];
   EXPECT_TRUE(HasLine(t.view.lines, t.r.Problems()[0]));
   // Nothing of theirs was overwritten; the fourth was upgraded.
   EXPECT_EQ(Read(taken + "_"), "someone's file");
@@ -275,25 +281,51 @@ TEST(Upgrader, CleanUpKeepsABackupWhoseFileIsGone) {
   EXPECT_FALSE(FileExists(root + "PinU1.dfm_"));
 }
 
-TEST(Upgrader, LinkedFilesAreUpgradedWhereTheyLie) {
-  TScratch scratch("link");
-  const std::string root = scratch.Dir() + "root/";
-  WriteTree(root, SmallPlugin("Pin", 1));
-  // The form lies outside the tree; the project folder holds a link to it.
-  const std::string real = scratch.Dir() + "PinU0.dfm";
-  fs::rename(root + "PinU0.dfm", real);
-  fs::create_symlink(real, root + "PinU0.dfm");
-  const std::string before = Read(real);
-  TRig t;
-  ASSERT_TRUE(t.r.Scan(root, {}));
-  ASSERT_TRUE(t.r.Apply());
-  EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
-  EXPECT_NE(Read(real).find("v2.2.00"), std::string::npos);
-  EXPECT_EQ(Read(real + "_"), before);
-  ASSERT_TRUE(t.r.Revert());
-  EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
-  EXPECT_EQ(Read(real), before);
-  EXPECT_FALSE(FileExists(real + "_"));
+TEST(Upgrader, FilesOutsideTheRootAreLeftAloneUnlessAllowed) {
+  // A project reaches a file outside the root two ways: a link inside the root that points
+  // out, and a path in the project source that climbs out with "..".
+  for (const bool allowed : {false, true}) {
+    TScratch scratch("outside");
+    const std::string root = scratch.Dir() + "root/";
+    WriteTree(root, SmallPlugin("Pin", 2));
+    const std::string linked = scratch.Dir() + "PinU0.dfm", climbed = scratch.Dir() + "outside/PinU1.dfm";
+    fs::rename(root + "PinU0.dfm", linked);
+    fs::create_symlink(linked, root + "PinU0.dfm");
+    fs::create_directories(scratch.Dir() + "outside");
+    fs::rename(root + "PinU1.pas", scratch.Dir() + "outside/PinU1.pas");
+    fs::rename(root + "PinU1.dfm", climbed);
+    ASSERT_TRUE(WriteFileAtomic(root + "Pin.dpr", StringReplaceAll(Read(root + "Pin.dpr"), "in 'PinU1.pas'",
+                                                                    "in '..\\outside\\PinU1.pas'")));
+    const auto outsideBefore = Snapshot(scratch.Dir() + "outside");
+    const std::string linkedBefore = Read(linked);
+    TRig t;
+    TScanOptions options;
+    options.allowOutsideRoot = allowed;
+    ASSERT_TRUE(t.r.Scan(root, options));
+    ASSERT_EQ(t.r.FoundFiles(), 2);
+    EXPECT_EQ(HasLine(t.view.lines, "Outside the root folder: " + root + "PinU0.dfm (" + linked + ")"), !allowed);
+    EXPECT_EQ(t.r.Apply(), allowed);
+    EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
+    if (!allowed) {
+      EXPECT_EQ(t.r.Problems(),
+                (std::vector<std::string>{
+                    "Left alone " + root + "PinU0.dfm: it lies outside the root folder " + root + " (it is " + linked + ").",
+                    "Left alone " + climbed + ": it lies outside the root folder " + root + "."}));
+      EXPECT_EQ(Read(linked), linkedBefore);
+      EXPECT_FALSE(PathExists(linked + "_"));
+      EXPECT_EQ(Snapshot(scratch.Dir() + "outside"), outsideBefore);
+      continue;
+    }
+    // Allowed: upgraded where they lie, and reverted there.
+    EXPECT_NE(Read(linked).find("v2.2.00"), std::string::npos);
+    EXPECT_EQ(Read(linked + "_"), linkedBefore);
+    EXPECT_NE(Read(climbed).find("v2.2.00"), std::string::npos);
+    ASSERT_TRUE(t.r.Revert());
+    EXPECT_TRUE(fs::is_symlink(root + "PinU0.dfm"));
+    EXPECT_EQ(Read(linked), linkedBefore);
+    EXPECT_FALSE(FileExists(linked + "_"));
+    EXPECT_EQ(Snapshot(scratch.Dir() + "outside"), outsideBefore);
+  }
 }
 
 TEST(Upgrader, CountsAndTheFoundLine) {
