@@ -7,6 +7,7 @@
 // that are not finite. A form that reads is therefore always one that converts to text and
 // back.
 #include <cmath>
+#include <deque>
 #include <cstring>
 
 #include "KstForms.h"
@@ -54,7 +55,8 @@ std::string ShownName(std::string_view s) {
 
 class BinaryReader {
  public:
-  BinaryReader(std::string_view data, std::size_t start) : d_(data), p_(start) {}
+  BinaryReader(std::string_view data, std::size_t start, forms_detail::ObjectSink* sink = nullptr)
+      : d_(data), p_(start), sink_(sink), budget_(kBudgetBase + kBudgetPerByte * data.size()) {}
 
   bool ReadObject(TFormObject& obj, int depth) {
     if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
@@ -86,21 +88,50 @@ class BinaryReader {
     if (!obj.Name.empty() && !IsIdentifier(obj.Name))
       return NotAnIdentifier(nameAt, "Object name", obj.Name);
     if (!ReadProperties(obj.Properties, depth, false)) return false;
+    if (sink_) {
+      // Streaming: the object goes out now and is forgotten, and so is what it held.
+      sink_->Open(obj, depth);
+      obj.Properties.clear();
+      held_ = 0;
+    }
     for (;;) {
       if (!Peek(b, "child object or end of object")) return false;
       if (b == 0) {
         ++p_;
+        if (sink_) sink_->Close(depth);
         return true;
       }
+      if (sink_) {
+        // One object per level, reused, so that its buffers are too.
+        if (!ReadObject(Scratch(depth + 1), depth + 1)) return false;
+        continue;
+      }
+      if (!Hold(sizeof(TFormObject))) return false;
       obj.Children.emplace_back();
       if (!ReadObject(obj.Children.back(), depth + 1)) return false;
     }
   }
 
   std::size_t Position() const { return p_; }
+
+  TFormObject& Scratch(int depth) {
+    if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(depth + 1);
+    return forms_detail::Reset(scratch_[depth]);
+  }
   const TFormError& Error() const { return err_; }
 
  private:
+  // A byte or two of the stream can stand for a value, property or item of a few hundred
+  // bytes in memory, so a hostile form could ask for gigabytes; what is held is counted
+  // and refused beyond a generous multiple of the input, long before memory runs out.
+  static constexpr std::size_t kBudgetBase = std::size_t{16} << 20;
+  static constexpr std::size_t kBudgetPerByte = 32;
+  bool Hold(std::size_t bytes) {
+    held_ += bytes;
+    if (held_ <= budget_) return true;
+    return Fail(p_, "The form holds more values than its size allows (it would take more than " +
+                        std::to_string(budget_ >> 20) + " MiB in memory)");
+  }
   bool Fail(std::size_t at, std::string msg) {
     err_.Message = std::move(msg);
     err_.Offset = static_cast<std::int64_t>(at);
@@ -138,7 +169,7 @@ class BinaryReader {
   }
   template <typename T>
   bool ReadLE(T& v, const char* what) {
-    unsigned char buf[sizeof(T)];
+    unsigned char buf[sizeof(T)] = {};
     if (!ReadBytes(buf, sizeof(T), what)) return false;
     std::uint64_t u = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::uint64_t>(buf[i]) << (8 * i);
@@ -186,7 +217,8 @@ class BinaryReader {
         ++p_;
         return true;
       }
-      TFormProperty prop;
+      if (!Hold(sizeof(TFormProperty))) return false;
+      TFormProperty& prop = props.emplace_back();
       const std::size_t at = p_;
       if (!ReadShortString(prop.Name, "property name")) return false;
       if (!IsDottedName(prop.Name))
@@ -201,7 +233,6 @@ class BinaryReader {
                             " cannot be written as form text: it would read as the keyword '" +
                             std::string(first) + "'");
       if (!ReadValue(prop.Value, depth)) return false;
-      props.push_back(std::move(prop));
     }
   }
 
@@ -216,8 +247,7 @@ class BinaryReader {
 
   bool ReadValueBody(TValueType t, TFormValue& v, int depth) {
     const std::size_t at = p_ - 1;  // the value type byte, where the value starts
-    v = TFormValue{};
-    v.Type = t;
+    v.Type = t;  // every caller hands in a fresh value
     switch (t) {
       case TValueType::vaNull:
       case TValueType::vaFalse:
@@ -303,6 +333,7 @@ class BinaryReader {
           if (!ReadShortString(e, "set")) return false;
           if (e.empty()) return true;
           if (!IsIdentifier(e)) return NotAnIdentifier(elementAt, "Set element", e);
+          if (!Hold(sizeof(std::string))) return false;
           v.Set.push_back(std::move(e));
         }
       case TValueType::vaList:
@@ -314,6 +345,7 @@ class BinaryReader {
             ++p_;
             return true;
           }
+          if (!Hold(sizeof(TFormValue))) return false;
           v.List.emplace_back();
           if (!ReadValue(v.List.back(), depth + 1)) return false;
         }
@@ -326,6 +358,7 @@ class BinaryReader {
             ++p_;
             return true;
           }
+          if (!Hold(sizeof(TFormCollectionItem))) return false;
           TFormCollectionItem item;
           const auto bt = static_cast<TValueType>(b);
           if (bt == TValueType::vaInt8 || bt == TValueType::vaInt16 || bt == TValueType::vaInt32) {
@@ -347,6 +380,10 @@ class BinaryReader {
 
   std::string_view d_;
   std::size_t p_;
+  forms_detail::ObjectSink* sink_ = nullptr;
+  std::deque<TFormObject> scratch_;
+  std::size_t budget_;
+  std::size_t held_ = 0;
   TFormError err_;
 };
 
@@ -357,6 +394,12 @@ class BinaryWriter {
   explicit BinaryWriter(std::string& out) : o_(out) {}
 
   void Object(const TFormObject& obj) {
+    Open(obj);
+    for (const auto& c : obj.Children) Object(c);
+    Close();
+  }
+  // The object's flags, names and properties; Close ends its list of children.
+  void Open(const TFormObject& obj) {
     std::uint8_t flags = 0;
     if (obj.Kind == TFormObjectKind::Inherited) flags |= 1;
     if (obj.Kind == TFormObjectKind::Inline) flags |= 4;
@@ -368,9 +411,8 @@ class BinaryWriter {
     ShortString(obj.ClassName);
     ShortString(obj.Name);
     Properties(obj.Properties);
-    for (const auto& c : obj.Children) Object(c);
-    Byte(0);
   }
+  void Close() { Byte(0); }
 
  private:
   void Byte(std::uint8_t b) { o_.push_back(static_cast<char>(b)); }
@@ -475,7 +517,8 @@ namespace {
 
 // Reads the form; headerLength and objectEnd tell where the form started and ended.
 bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
-                TFormResourceHeader& h, std::size_t& headerLength, std::size_t& objectEnd) {
+                TFormResourceHeader& h, std::size_t& headerLength, std::size_t& objectEnd,
+                forms_detail::ObjectSink* sink = nullptr) {
   headerLength = forms_detail::ResourceHeaderLength(bytes, &h);
   if (headerLength == 0 && !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
     error = TFormError{"Invalid resource header in front of the form", 0, 0, 0};
@@ -486,7 +529,7 @@ bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
                        static_cast<std::int64_t>(headerLength)};
     return false;
   }
-  BinaryReader r(bytes, headerLength + 4);
+  BinaryReader r(bytes, headerLength + 4, sink);
   TFormObject obj;
   if (!r.ReadObject(obj, 0)) {
     error = r.Error();
@@ -503,27 +546,10 @@ TFormError ErrorAt(std::size_t offset, std::string message) {
 
 std::string Bytes(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-}  // namespace
-
-bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
-                    TFormResourceHeader* header, bool* hasHeader) {
-  TFormResourceHeader h;
-  std::size_t start = 0, end = 0;
-  const bool ok = ReadBinary(bytes, root, error, h, start, end);
-  if (hasHeader) *hasHeader = start > 0;
-  if (start > 0 && header) *header = h;
-  return ok;
-}
-
-bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& error,
-                         TFormResourceHeader* header, bool* hasHeader) {
-  TFormResourceHeader h;
-  std::size_t start = 0, end = 0;
-  TFormObject obj;
-  const bool ok = ReadBinary(bytes, obj, error, h, start, end);
-  if (hasHeader) *hasHeader = start > 0;
-  if (start > 0 && header) *header = h;
-  if (!ok) return false;
+// A whole file is one form: with a resource header the size it declares, and the data
+// itself, end where the form ends.
+bool FillsBytes(std::string_view bytes, const TFormResourceHeader& h, std::size_t start,
+                std::size_t end, TFormError& error) {
   if (start > 0) {
     // The header's size field (the four bytes in front of "TPF0") says where the form ends.
     const std::size_t declaredEnd = start + h.DataSize;
@@ -546,9 +572,52 @@ bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& 
     error = ErrorAt(end, Bytes(bytes.size() - end) + " after the end of the form");
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
+                    TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = 0, end = 0;
+  const bool ok = ReadBinary(bytes, root, error, h, start, end);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  return ok;
+}
+
+bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& error,
+                         TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = 0, end = 0;
+  TFormObject obj;
+  const bool ok = ReadBinary(bytes, obj, error, h, start, end);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  if (!ok) return false;
+  if (!FillsBytes(bytes, h, start, end, error)) return false;
   root = std::move(obj);
   return true;
 }
+
+namespace forms_detail {
+
+bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
+                      TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = 0, end = 0;
+  TFormObject obj;
+  const bool ok = ReadBinary(bytes, obj, error, h, start, end, &sink);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  return ok && (!exact || FillsBytes(bytes, h, start, end, error));
+}
+
+void BinaryOpen(std::string& out, const TFormObject& obj) { BinaryWriter(out).Open(obj); }
+void BinaryClose(std::string& out) { BinaryWriter(out).Close(); }
+
+}  // namespace forms_detail
 
 std::string WriteFormBinary(const TFormObject& root) {
   std::string out = "TPF0";

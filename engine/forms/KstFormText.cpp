@@ -1,6 +1,7 @@
 // The text form: writer (laid out as the original writer lays it out) and parser.
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,6 +215,13 @@ class TextWriter {
   explicit TextWriter(std::string& out) : o_(out) {}
 
   void Object(const TFormObject& obj, int level) {
+    Open(obj, level);
+    for (const auto& c : obj.Children) Object(c, level + 1);
+    Close(level);
+  }
+
+  // The object's first line and its properties; Close writes its "end".
+  void Open(const TFormObject& obj, int level) {
     Indent(level);
     o_ += obj.Kind == TFormObjectKind::Inherited ? "inherited "
           : obj.Kind == TFormObjectKind::Inline  ? "inline "
@@ -230,7 +238,8 @@ class TextWriter {
     }
     o_ += kCRLF;
     for (const auto& p : obj.Properties) Property(p, level + 1);
-    for (const auto& c : obj.Children) Object(c, level + 1);
+  }
+  void Close(int level) {
     Indent(level);
     o_ += "end";
     o_ += kCRLF;
@@ -353,7 +362,8 @@ struct Token {
 
 class TextParser {
  public:
-  explicit TextParser(std::string_view text) : s_(text) {
+  explicit TextParser(std::string_view text, forms_detail::ObjectSink* sink = nullptr)
+      : s_(text), sink_(sink) {
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = lineStart_ = 3;
   }
 
@@ -427,13 +437,20 @@ class TextParser {
 
   bool Next() {
     SkipBlanks();
-    Token t;
+    // The token is filled in place: a fresh one each time would free and allocate its
+    // string buffers for every token of the file.
+    Token& t = tok_;
+    t.Kind = Tok::End;
+    t.Ch = 0;
+    t.Text = {};
+    t.FloatSuffix = 0;
+    t.Int = 0;
+    t.Wide = false;
+    t.Bytes.clear();
+    t.Units.clear();
     t.Line = line_;
     t.Column = Col();
-    if (p_ >= s_.size()) {
-      tok_ = std::move(t);
-      return true;
-    }
+    if (p_ >= s_.size()) return true;
     const char c = s_[p_];
     const std::size_t start = p_;
     if (IsAlpha(c)) {
@@ -450,7 +467,6 @@ class TextParser {
       t.Kind = Tok::Char;
       t.Ch = c;
     }
-    tok_ = std::move(t);
     return true;
   }
 
@@ -604,14 +620,27 @@ class TextParser {
       obj.Properties.emplace_back();
       if (!Property(obj.Properties.back(), depth)) return false;
     }
+    if (sink_) {
+      // Streaming: the object goes out now, its children one by one as they are read, and
+      // only the names for messages are kept.
+      sink_->Open(obj, depth);
+      obj.Properties.clear();
+    }
     while (!IsSymbol("end")) {
       if (!ObjectStart()) {
         if (tok_.Kind == Tok::End) return Fail(tok_, "Missing 'end' of object " + (obj.Name.empty() ? obj.ClassName : obj.Name));
         return Expected("'object', 'inherited', 'inline' or 'end'");
       }
+      if (sink_) {
+        // One object per level, reused, so that its buffers are too.
+        if (scratch_.size() <= static_cast<std::size_t>(depth + 1)) scratch_.resize(depth + 2);
+        if (!ParseObject(forms_detail::Reset(scratch_[depth + 1]), depth + 1)) return false;
+        continue;
+      }
       obj.Children.emplace_back();
       if (!ParseObject(obj.Children.back(), depth + 1)) return false;
     }
+    if (sink_) sink_->Close(depth);
     return Next();
   }
 
@@ -832,6 +861,8 @@ class TextParser {
   int line_ = 1;
   Token tok_;
   TFormError err_;
+  forms_detail::ObjectSink* sink_ = nullptr;
+  std::deque<TFormObject> scratch_;
 };
 
 }  // namespace
@@ -846,6 +877,25 @@ bool ParseFormText(std::string_view text, TFormObject& root, TFormError& error) 
   root = std::move(obj);
   return true;
 }
+
+namespace forms_detail {
+
+bool ParseFormTextTo(std::string_view text, ObjectSink& sink, TFormError& error) {
+  TextParser p(text, &sink);
+  TFormObject obj;
+  if (!p.Parse(obj)) {
+    error = p.Error();
+    return false;
+  }
+  return true;
+}
+
+void TextOpen(std::string& out, const TFormObject& obj, int level) {
+  TextWriter(out).Open(obj, level);
+}
+void TextClose(std::string& out, int level) { TextWriter(out).Close(level); }
+
+}  // namespace forms_detail
 
 std::string WriteFormText(const TFormObject& root) {
   std::string out;

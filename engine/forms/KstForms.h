@@ -216,6 +216,18 @@ bool ObjectBinaryToText(std::string_view binary, std::string& text, std::string&
 // Text to binary with the resource header in front, as binary form files are stored.
 bool ObjectTextToResource(std::string_view text, std::string& binary, std::string& error);
 
+// The same conversions, writing each object as it is read instead of holding the whole
+// tree: the output is byte for byte what reading the tree and writing it gives. With
+// withHeader the resource header (named after the root's class) goes in front. exact: the
+// binary form must fill the bytes, as ReadFormBinaryExact asks.
+bool ConvertFormTextToBinary(std::string_view text, std::string& binary, TFormError& error,
+                             bool withHeader);
+bool ConvertFormBinaryToText(std::string_view bytes, std::string& text, TFormError& error,
+                             bool exact = false, TFormResourceHeader* header = nullptr,
+                             bool* hasHeader = nullptr);
+// Whether the text reads as a form, without building its tree.
+bool CheckFormText(std::string_view text, TFormError& error);
+
 // How a value is written in the text form ("12", "'abc'#13#10", "[a, b]", ...), as it
 // follows "Name = " on a property line indented by 2 * nesting blanks (1 = a property of
 // the root object). Multi-line values use CR LF.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "KstForms.h"
@@ -9,5 +10,36 @@
 namespace kst::forms_detail {
 
 std::size_t ResourceHeaderLength(std::string_view bytes, TFormResourceHeader* header);
+
+// Receives the objects of a form as a reader meets them, so that a conversion can write
+// each one out and forget it instead of holding the whole tree: Open gets an object with
+// its own properties (its children follow as further Open/Close pairs), Close its end.
+struct ObjectSink {
+  virtual ~ObjectSink() = default;
+  virtual void Open(const TFormObject& obj, int level) = 0;
+  virtual void Close(int level) = 0;
+};
+
+bool ParseFormTextTo(std::string_view text, ObjectSink& sink, TFormError& error);
+// As ReadFormBinary / ReadFormBinaryExact, handing the objects to sink.
+bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
+                      TFormResourceHeader* header, bool* hasHeader);
+
+// An object emptied for reuse, keeping the room its name and property list had.
+inline TFormObject& Reset(TFormObject& obj) {
+  obj.Kind = TFormObjectKind::Object;
+  obj.Name.clear();
+  obj.ClassName.clear();
+  obj.ChildPos.reset();
+  obj.Properties.clear();
+  obj.Children.clear();
+  return obj;
+}
+
+// Sinks that write the objects they get in the text and the binary form.
+void TextOpen(std::string& out, const TFormObject& obj, int level);
+void TextClose(std::string& out, int level);
+void BinaryOpen(std::string& out, const TFormObject& obj);
+void BinaryClose(std::string& out);
 
 }  // namespace kst::forms_detail

@@ -12,6 +12,7 @@
 #include "EngineTestUtil.h"
 #include "KstFiles.h"
 #include "KstForms.h"
+#include "KstStrings.h"
 
 using namespace kst;
 
@@ -765,6 +766,56 @@ TEST(FormBadInput, DeepNestingIsRefusedNotFollowed) {
   const std::string fine = "object A: T\n  X = " + std::string(ok, '(') + "1" + std::string(ok, ')') + "\nend\n";
   const std::string bin = ToBinary(fine);
   EXPECT_EQ(ToBinary(ToText(bin)), bin);
+}
+
+// A byte of the stream can stand for a value of a few hundred bytes in memory: a million
+// of them in a megabyte are refused with a message, not followed into gigabytes.
+TEST(FormBadInput, ValuesFarBeyondTheSizeOfTheDataAreRefused) {
+  const std::size_t n = 1'000'000;
+  const std::string head("TPF0\x01T\x01" "A\x01X", 10);
+  std::string list = head + '\x01' + std::string(n, '\x0D') + std::string(3, '\0');  // (nil nil ...)
+  std::string items = head + '\x0E';  // a collection of empty items
+  for (std::size_t i = 0; i < n / 2; ++i) items += std::string("\x01\x00", 2);
+  items += std::string(3, '\0');
+  for (const std::string* bytes : {&list, &items}) {
+    TFormObject root;
+    TFormError e;
+    EXPECT_FALSE(ReadFormBinary(*bytes, root, e));
+    EXPECT_NE(e.Message.find("more values than its size allows"), std::string::npos) << e.ToString();
+    std::string text, error;
+    EXPECT_FALSE(ObjectBinaryToText(*bytes, text, error));
+    EXPECT_NE(error.find("more values than its size allows"), std::string::npos) << error;
+  }
+  // The same values in a form of their own size read as before.
+  const std::string few = head + '\x01' + std::string(1000, '\x0D') + std::string(3, '\0');
+  EXPECT_EQ(ToBinary(ToText(few)), few);
+}
+
+// Converting object by object gives the same bytes as reading the whole tree and writing it.
+TEST(FormStreaming, ConversionsMatchTheTree) {
+  for (const auto& f : kForms) {
+    SCOPED_TRACE(f.text);
+    const std::string text = Crlf(f.text);
+    TFormObject root;
+    TFormError e;
+    ASSERT_TRUE(ParseFormText(text, root, e)) << e.ToString();
+    std::string bin;
+    ASSERT_TRUE(ConvertFormTextToBinary(text, bin, e, false)) << e.ToString();
+    EXPECT_EQ(bin, WriteFormBinary(root));
+    std::string res;
+    ASSERT_TRUE(ConvertFormTextToBinary(text, res, e, true)) << e.ToString();
+    EXPECT_EQ(res, WriteFormResource(root));
+    std::string back;
+    bool hasHeader = false;
+    TFormResourceHeader h;
+    ASSERT_TRUE(ConvertFormBinaryToText(res, back, e, true, &h, &hasHeader)) << e.ToString();
+    EXPECT_TRUE(hasHeader);
+    EXPECT_EQ(h.Name, UpperCase(root.ClassName));
+    EXPECT_EQ(back, WriteFormText(root));
+    EXPECT_FALSE(ConvertFormBinaryToText(res + "x", back, e, true));
+    EXPECT_TRUE(back.empty());
+    EXPECT_TRUE(CheckFormText(text, e));
+  }
 }
 
 TEST(FormBadInput, HugeStringsAndBinaryRoundTrip) {

@@ -59,12 +59,30 @@ std::string Shown(const std::string& path) { return path == "-" ? "standard inpu
 
 // A file is one form from its first byte to its last: bytes after the form are an error, in
 // a binary form as much as in a text form.
-bool Load(const std::string& path, Loaded& out) {
-  std::string bytes, err;
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::string err;
   if (!ReadInputFile(path, bytes, &err)) {
     std::fprintf(stderr, "kstform: %s\n", err.c_str());
     return false;
   }
+  return true;
+}
+
+bool NotAForm(const std::string& path) {
+  std::fprintf(stderr,
+               "kstform: %s: not a form file (neither a text form starting with 'object', "
+               "'inherited' or 'inline' nor a binary form starting with TPF0)\n",
+               Shown(path).c_str());
+  return false;
+}
+
+bool Failed(const std::string& path, TFormFormat format, const TFormError& e) {
+  std::fprintf(stderr, "kstform: %s: %s form: %s\n", Shown(path).c_str(),
+               format == TFormFormat::Text ? "text" : "binary", e.ToString().c_str());
+  return false;
+}
+
+bool Load(const std::string& path, const std::string& bytes, Loaded& out) {
   out.Size = bytes.size();
   out.Format = DetectFormFormat(bytes);
   TFormError e;
@@ -74,19 +92,14 @@ bool Load(const std::string& path, Loaded& out) {
     case TFormFormat::Binary:
       ok = ReadFormBinaryExact(bytes, out.Root, e, &out.Header, &out.HasHeader);
       break;
-    case TFormFormat::Unknown:
-      std::fprintf(stderr,
-                   "kstform: %s: not a form file (neither a text form starting with 'object', "
-                   "'inherited' or 'inline' nor a binary form starting with TPF0)\n",
-                   Shown(path).c_str());
-      return false;
+    case TFormFormat::Unknown: return NotAForm(path);
   }
-  if (!ok) {
-    std::fprintf(stderr, "kstform: %s: %s form: %s\n", Shown(path).c_str(),
-                 out.Format == TFormFormat::Text ? "text" : "binary", e.ToString().c_str());
-    return false;
-  }
-  return true;
+  return ok || Failed(path, out.Format, e);
+}
+
+bool Load(const std::string& path, Loaded& out) {
+  std::string bytes;
+  return ReadBytes(path, bytes) && Load(path, bytes, out);
 }
 
 bool Save(const std::string& path, const std::string& bytes) {
@@ -175,9 +188,20 @@ int ToBinary(const std::vector<std::string>& args) {
     else files.push_back(a);
   }
   if (files.size() != 2) return Usage("to-binary needs IN and OUT");
-  Loaded l;
-  if (!Load(files[0], l)) return 1;
   if (header < 0) header = SameText(ExtractFileExt(files[1]), ".dfm") ? 1 : 0;
+  std::string bytes;
+  if (!ReadBytes(files[0], bytes)) return 1;
+  if (DetectFormFormat(bytes) == TFormFormat::Text) {
+    // Written as it is read: no tree of the whole form.
+    std::string out;
+    TFormError e;
+    if (!ConvertFormTextToBinary(bytes, out, e, header == 1))
+      return Failed(files[0], TFormFormat::Text, e) ? 0 : 1;
+    bytes = std::string();
+    return Save(files[1], out) ? 0 : 1;
+  }
+  Loaded l;
+  if (!Load(files[0], bytes, l)) return 1;
   // A binary form that came with a header keeps its name and flags.
   const std::string out = header ? WriteFormResource(l.Root, l.HasHeader ? &l.Header : nullptr)
                                  : WriteFormBinary(l.Root);
@@ -186,14 +210,27 @@ int ToBinary(const std::vector<std::string>& args) {
 
 int ToText(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage("to-text needs IN and OUT");
-  Loaded l;
-  if (!Load(args[0], l)) return 1;
-  const std::string text = WriteFormText(l.Root);
+  std::string bytes;
+  if (!ReadBytes(args[0], bytes)) return 1;
+  std::string text;
+  TFormError e;
+  switch (DetectFormFormat(bytes)) {
+    case TFormFormat::Unknown: NotAForm(args[0]); return 1;
+    case TFormFormat::Binary:
+      // Written as it is read: no tree of the whole form.
+      if (!ConvertFormBinaryToText(bytes, text, e, true)) return Failed(args[0], TFormFormat::Binary, e) ? 0 : 1;
+      break;
+    case TFormFormat::Text: {
+      Loaded l;
+      if (!Load(args[0], bytes, l)) return 1;
+      text = WriteFormText(l.Root);
+      break;
+    }
+  }
+  bytes = std::string();
   // The reader refuses what text cannot hold; this makes sure no text is written that
   // would not read back, whatever slipped through.
-  TFormObject back;
-  TFormError e;
-  if (!ParseFormText(text, back, e)) {
+  if (!CheckFormText(text, e)) {
     std::fprintf(stderr, "kstform: %s: the form cannot be written as text that reads back (%s); "
                  "nothing was written\n", Shown(args[0]).c_str(), e.ToString().c_str());
     return 1;
