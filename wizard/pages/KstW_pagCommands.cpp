@@ -26,10 +26,10 @@ namespace {
 const char* const kUnit = "KstW_pagCommands";
 const char* const kHint = "Set up any commands you wish the plugin to provide.";
 
-constexpr int kListX = 16, kListW = 140, kListH = 216;
+constexpr int kListX = 16, kListW = 150, kListH = 214;
 constexpr int kLabelX = 190, kLabelW = 60, kFieldX = 254, kFieldW = 186;
 constexpr int kPamX = 470, kPamW = 154, kPamLabelW = 44, kPamFieldX = 518, kPamFieldW = 106;
-constexpr int kPreviewSide = 52;
+constexpr int kPreviewSide = 48;
 
 // The image a bitmap's bytes hold, or a null image.
 QImage BitmapImage(const TvltImage& bitmap) {
@@ -62,7 +62,7 @@ TpagCommands::TpagCommands(QWidget* parent) : TfrmPageBase(parent) {
   lbxCommands->setSelectionMode(QAbstractItemView::SingleSelection);
   lbxCommands->setIconSize(QSize(16, 16));
   lbxCommands->setToolTip("The commands of the plugin, in order.");
-  labCmdCount = MakeLabel(this, "labCmdCount", "0  Commands", kListX, kListH + 20, 100, false);
+  labCmdCount = MakeLabel(this, "labCmdCount", "0  Commands", kListX, kListH + 48, kListW, false);
   btnAddCmd = MakeButton(this, "btnAddCmd", "+", "Adds a command.", kListX + kListW - 62, kListH + 20, 30);
   btnDelCmd = MakeButton(this, "btnDelCmd", "-", "Deletes the selected command.", kListX + kListW - 30,
                          kListH + 20, 30);
@@ -81,10 +81,10 @@ TpagCommands::TpagCommands(QWidget* parent) : TfrmPageBase(parent) {
   ediCmdBitmap = MakeEdit(this, "ediCmdBitmap",
                           "The command's bitmap, a \".bmp\" file; folder variables such as %TemplateFolder% "
                           "may be used.",
-                          kFieldX, 142, kFieldW - kPreviewSide - 6);
+                          kFieldX, 142, kFieldW);
   imgCmdBitmap = new QLabel(this);
   imgCmdBitmap->setObjectName("imgCmdBitmap");
-  imgCmdBitmap->setGeometry(kFieldX + kFieldW - kPreviewSide, 142, kPreviewSide, kPreviewSide);
+  imgCmdBitmap->setGeometry(kLabelX + kLabelW - kPreviewSide - 2, 170, kPreviewSide, kPreviewSide);
   imgCmdBitmap->setFrameStyle(QFrame::Box | QFrame::Plain);
   imgCmdBitmap->setAlignment(Qt::AlignCenter);
   btnBrowseBmp = MakeButton(this, "btnBrowseBmp", "Browse", "Chooses a bitmap file.", kFieldX, 170, 58);
@@ -97,7 +97,7 @@ TpagCommands::TpagCommands(QWidget* parent) : TfrmPageBase(parent) {
                                  "The engine checks the type of each parameter passed.", kFieldX, 222, kFieldW);
   cbxCheckPamCount = MakeCheckBox(this, "cbxCheckPamCount", "Check Parameter Count",
                                   "The engine checks the number of parameters passed.", kFieldX, 244, kFieldW);
-  labBuiltInCmd = MakeLabel(this, "labBuiltInCmd", " Model's built-in command", kLabelX, kListH + 20, 250, false);
+  labBuiltInCmd = MakeLabel(this, "labBuiltInCmd", " Model's built-in command", kFieldX, 270, kFieldW, false);
   labBuiltInCmd->setVisible(false);
   {
     QFont f = labBuiltInCmd->font();

@@ -22,8 +22,8 @@ object pagCommands: TpagCommands
   object lbxCommands: TListBox
     Left = 16
     Top = 16
-    Width = 140
-    Height = 216
+    Width = 150
+    Height = 214
     Hint = 'The commands of the plugin, in order.'
     ParentShowHint = False
     ShowHint = True
@@ -32,8 +32,8 @@ object pagCommands: TpagCommands
   end
   object labCmdCount: TLabel
     Left = 16
-    Top = 236
-    Width = 100
+    Top = 262
+    Width = 150
     Height = 21
     Alignment = taLeftJustify
     AutoSize = False
@@ -47,8 +47,8 @@ object pagCommands: TpagCommands
     Layout = tlCenter
   end
   object btnAddCmd: TButton
-    Left = 94
-    Top = 235
+    Left = 104
+    Top = 233
     Width = 30
     Height = 24
     Caption = '+'
@@ -58,8 +58,8 @@ object pagCommands: TpagCommands
     TabOrder = 1
   end
   object btnDelCmd: TButton
-    Left = 126
-    Top = 235
+    Left = 136
+    Top = 233
     Width = 30
     Height = 24
     Caption = '-'
@@ -219,7 +219,7 @@ object pagCommands: TpagCommands
   object ediCmdBitmap: TEdit
     Left = 254
     Top = 142
-    Width = 128
+    Width = 186
     Height = 21
     Enabled = False
     Hint = 'The command''s bitmap, a ".bmp" file; folder variables such as %TemplateFolder% may be used.'
@@ -228,10 +228,10 @@ object pagCommands: TpagCommands
     TabOrder = 7
   end
   object imgCmdBitmap: TImage
-    Left = 388
-    Top = 142
-    Width = 52
-    Height = 52
+    Left = 200
+    Top = 170
+    Width = 48
+    Height = 48
     Center = True
   end
   object btnBrowseBmp: TButton
@@ -307,9 +307,9 @@ object pagCommands: TpagCommands
     TabOrder = 13
   end
   object labBuiltInCmd: TLabel
-    Left = 190
-    Top = 236
-    Width = 250
+    Left = 254
+    Top = 270
+    Width = 186
     Height = 21
     Alignment = taLeftJustify
     AutoSize = False

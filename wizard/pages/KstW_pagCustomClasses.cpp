@@ -40,7 +40,7 @@ TpagCustomClasses::TpagCustomClasses(QWidget* parent) : TfrmPageBase(parent) {
   lbxClasses->setGeometry(kListX, 16, kListW, kListH);
   lbxClasses->setSelectionMode(QAbstractItemView::SingleSelection);
   lbxClasses->setToolTip("The custom class objects of the plugin.");
-  labCClsCount = MakeLabel(this, "labCClsCount", "0  Custom Classes", kListX, kListH + 20, 96, false);
+  labCClsCount = MakeLabel(this, "labCClsCount", "0  Custom Classes", kListX, kListH + 48, kListW, false);
   btnAddCCls = MakeButton(this, "btnAddCCls", "+", "Adds an object of the selected system class.",
                           kListX + kListW - 62, kListH + 20, 30);
   btnAddCCls->setEnabled(false);
@@ -72,7 +72,7 @@ TpagCustomClasses::TpagCustomClasses(QWidget* parent) : TfrmPageBase(parent) {
     e->setFocusPolicy(Qt::ClickFocus);
   }
   labPreview = MakeLabel(this, "labPreview", "  Preview", kFieldX, y, kFieldW, false);
-  mmoPreview = MakeMemo(this, "mmoPreview", "How the class will be declared.", kFieldX, y + 20, kFieldW, 52);
+  mmoPreview = MakeMemo(this, "mmoPreview", "How the class will be declared.", kFieldX, y + 20, kFieldW, 62);
   SetGrayed(mmoPreview, true);
   mmoPreview->setFocusPolicy(Qt::ClickFocus);
   {

@@ -32,8 +32,8 @@ object pagCustomClasses: TpagCustomClasses
   end
   object labCClsCount: TLabel
     Left = 16
-    Top = 234
-    Width = 96
+    Top = 262
+    Width = 156
     Height = 21
     Alignment = taLeftJustify
     AutoSize = False
@@ -207,7 +207,7 @@ object pagCustomClasses: TpagCustomClasses
     Left = 188
     Top = 214
     Width = 212
-    Height = 52
+    Height = 62
     Enabled = False
     Hint = 'How the class will be declared.'
     ParentShowHint = False

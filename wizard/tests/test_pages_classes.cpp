@@ -1,7 +1,8 @@
 // The Custom Classes, General Directives, Custom Directives and Output pages as a
 // developer uses them: a real system class catalog on disk, the directives' click
 // invariant and model support, a model's own directives page hosted and handed back, and
-// the output folder checked with its write test.
+// the output folder checked with its write test; and steps 5 to 9 walked in the docked
+// wizard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BitmapTestFile.h"
 #include "EngineTestUtil.h"
+#include "KstColors.h"
+#include "KstW_pagCommands.h"
+#include "KstW_pagDeclaration.h"
 #include "KstCustomDirectives.h"
 #include "KstDialogs.h"
 #include "KstQtText.h"
@@ -349,4 +354,138 @@ TEST(KstWPagOutput, TheFolderIsCheckedByWritingIntoIt) {
   dialogs.AnswerCancel(TKstScriptedDialogs::TKind::SelectFolder);
   other.btnBrowse->click();
   EXPECT_EQ(Text(other.ediFolder), dir / "chosen");
+}
+
+// A developer walks steps 5 to 9 in the docked wizard: each page shows its advice, a
+// refusal keeps the page and shows why in red, and the pages keep what was entered.
+TEST(KstWPages, StepsFiveToNineInTheDockedWizard) {
+  TClassCatalog catalog;
+  Write(catalog.Dir / "Wizard/bmp/open.bmp", test::BmpFile(16, 16));
+  std::filesystem::create_directories(catalog.Dir / "out");
+  TDockedWizard wizard;
+  TvltWizModel& model = wizard.Applied.Model;
+  model.PageSupport.SupportsCommands = model.PageSupport.SupportsCustomClasses = true;
+  model.PageSupport.SupportsDualMode = model.PageSupport.SupportsSafeBlocks = true;
+  auto dirsPage = std::make_unique<TTestDirsPage>();
+  model.CustomDirsPage = dirsPage.get();
+  wizard.Applied.Info.FileName = "/models/Basic/Sample.kst";
+  const std::string shots = std::string(KST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(shots);
+  auto shot = [&](const char* name) {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wizard.Host->grab().save(QStr(shots + "/" + name)));
+  };
+  auto advice = [&] { return wizard.AdviceText(); };
+  auto red = [] { return QColorToTColor(MainPane->mmoAdvice->palette().color(QPalette::Text)) == 0x0000FFu; };
+
+  frmSteps->btnNext_OnClick();
+  auto* decl = qobject_cast<TpagDeclaration*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(decl, nullptr);
+  decl->ediRadix->setText("MyPlugin");
+  decl->ediBinExt->setText("kst");
+  for (int step = 2; step <= 5; ++step) frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 5);
+
+  auto* cmds = qobject_cast<TpagCommands*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(cmds, nullptr);
+  EXPECT_TRUE(cmds->isEnabled());
+  EXPECT_EQ(advice(), "Set up any commands you wish the plugin to provide.");
+  cmds->btnAddCmd->click();
+  cmds->ediCmdName->setText("OpenFile");
+  cmds->ediCmdEvent->setText("DoOpenFile");
+  cmds->ediCmdCaption->setText("Open a file");
+  SetMemoText(cmds->mmoCmdHint, "Opens the file given");
+  cmds->ediCmdBitmap->setText("%WizardPath%/bmp/open.bmp");
+  cmds->btnApplyBmp->click();
+  cmds->cbxCheckPamType->setChecked(true);
+  cmds->btnAddPam->click();
+  cmds->ediPamName->setText("FileName");
+  cmds->cboPamType->setCurrentIndex(11);
+  cmds->btnAddPam->click();
+  cmds->ediPamName->setText("Handle");
+  cmds->cboPamType->setCurrentIndex(12);
+  cmds->btnAddCmd->click();
+  cmds->ediCmdName->setText("Begin");
+  frmSteps->btnNext_OnClick();
+  EXPECT_EQ(frmSteps->CurrentStep, 5);
+  EXPECT_EQ(advice(), "Cannot use a Delphi reserved word as the Command name: \"Begin\"");
+  EXPECT_TRUE(red());
+  shot("page_commands_refused.png");
+  cmds->ediCmdName->setText("Close");
+  cmds->ediCmdEvent->setText("DoClose");
+  cmds->lbxCommands->setCurrentRow(0);
+  cmds->lbxParams->setCurrentRow(0);
+  shot("page_commands.png");
+
+  frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 6);
+  auto* classes = qobject_cast<TpagCustomClasses*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(classes, nullptr);
+  EXPECT_EQ(advice(), StdStr(classes->toolTip()));
+  classes->lbxSysClasses->setCurrentRow(Row(classes->lbxSysClasses, "Grid"));
+  classes->btnAddCCls->click();
+  EXPECT_EQ(StdStr(classes->ediUnitName->text()), "MyPlugin_class1");  // the Declaration's radix
+  classes->ediObjName->setText("Form");
+  frmSteps->btnNext_OnClick();
+  EXPECT_EQ(frmSteps->CurrentStep, 6);
+  EXPECT_EQ(advice(), "Class #0 name \"Form\" points to a reserved identifier.");
+  classes->ediObjName->setText("ResultGrid");
+  classes->lbxSysClasses->setCurrentRow(Row(classes->lbxSysClasses, "Timer"));
+  classes->btnAddCCls->click();
+  shot("page_custom_classes.png");
+
+  frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 7);
+  auto* dirs = qobject_cast<TpagGeneralDirs*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(dirs, nullptr);
+  EXPECT_EQ(StdStr(dirs->ediDLLModeBinExt->text()), "kst");
+  dirs->cbxSafeBlocks->click();
+  dirs->cbxExceptionsInSMR->click();
+  shot("page_general_directives.png");
+
+  frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 8);
+  EXPECT_EQ(StdStr(frmSteps->labStep->text()), "Step 8 of 10:   Custom Directives");
+  auto* custom = qobject_cast<TpagCustomDirs*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->Hosted(), dirsPage.get());
+  EXPECT_TRUE(dirsPage->isVisible());
+  EXPECT_TRUE(custom->isEnabled());
+  shot("page_custom_directives.png");
+
+  frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 9);
+  auto* output = qobject_cast<TpagOutput*>(frmSteps->CurrentPage.data());
+  ASSERT_NE(output, nullptr);
+  output->ediFolder->setText("%RootPath%/missing");
+  frmSteps->btnNext_OnClick();
+  EXPECT_EQ(frmSteps->CurrentStep, 9);
+  EXPECT_EQ(advice(), "Output Directory does not exist:\r\n" + (catalog.Dir / "missing"));
+  EXPECT_TRUE(red());
+  shot("page_output_refused.png");
+  output->ediFolder->setText("%RootPath%/out");
+  output->cbxCreateHost->setChecked(true);
+  output->ediHostProj->setText("MyHost");
+  shot("page_output.png");
+  frmSteps->btnNext_OnClick();
+  EXPECT_EQ(frmSteps->CurrentStep, 10);
+  EXPECT_TRUE(std::filesystem::is_empty(catalog.Dir / "out"));
+
+  // Back to the commands: everything entered is still there.
+  for (int i = 0; i < 5; ++i) frmSteps->btnBack_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 5);
+  const TCommandsData d = cmds->Data();
+  ASSERT_EQ(d.Commands.size(), 2u);
+  EXPECT_EQ(d.Commands[0].Params.size(), 2u);
+  EXPECT_EQ(d.Commands[0].Bitmap.Width, 16);
+  EXPECT_EQ(d.Commands[1].Event, "DoClose");
+
+  // A model without custom directives: the step is disabled and says so.
+  model.CustomDirsPage = nullptr;
+  for (int i = 0; i < 3; ++i) frmSteps->btnNext_OnClick();
+  ASSERT_EQ(frmSteps->CurrentStep, 8);
+  EXPECT_FALSE(custom->isEnabled());
+  EXPECT_EQ(advice(), "The current Model does NOT provide any support for this page.");
+  // The navigator's pages go before the model's page does.
+  for (auto& p : frmSteps->Pages) delete p.data();
 }
