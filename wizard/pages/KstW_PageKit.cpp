@@ -34,18 +34,7 @@ const TvltPluginInfo* CurrentPluginInfo() {
   return frmTemplates->CurrentModel->PluginInfo;
 }
 
-namespace {
-// The catalog's expansion where the catalog offers one; the engine's alone before it does.
-template <class TCatalog>
-std::string CatalogExpand(const TCatalog* catalog, std::string_view S) {
-  if constexpr (requires { catalog->ExpandEx(S); }) {
-    if (catalog) return catalog->ExpandEx(S);
-  }
-  return ExpandIEV(S);
-}
-}  // namespace
-
-std::string PageExpandEx(std::string_view S) { return CatalogExpand(frmTemplates.data(), S); }
+std::string PageExpandEx(std::string_view S) { return frmTemplates ? frmTemplates->ExpandEx(S) : ExpandIEV(S); }
 
 TDeclarationData DeclarationEntries() {
   if (frmSteps)

@@ -151,7 +151,11 @@ TEST(KstWPagCommands, BitmapsAreTakenFromBmpFilesOnlyAndRefusalsSayWhy) {
   Write(dir / "bmp/picture.png", BmpFile(16, 16));
   Write(dir / "bmp/text.bmp", "no bitmap at all");
   Write(dir / "bmp/wide.bmp", BmpFile(4000, 4, false));
+  Write(dir / "tpl/logo.bmp", BmpFile(24, 24));
   TDockedWizard wizard;
+  TTemplateInfo applied;  // the template whose folder "%TemplateFolder%" names
+  applied.Folder = dir / "tpl";
+  wizard.Applied.Catalog->CurrentTemplate = &applied;
   TpagCommands page;
   page.btnAddCmd->click();
   struct TCase {
@@ -162,6 +166,7 @@ TEST(KstWPagCommands, BitmapsAreTakenFromBmpFilesOnlyAndRefusalsSayWhy) {
   const std::vector<TCase> cases = {
       {"%RootPath%/bmp/open.bmp", true, "Set up any commands"},
       {dir / "bmp/SAVE.BMP", true, "Set up any commands"},
+      {"%TemplateFolder%logo.bmp", true, "Set up any commands"},
       {dir / "bmp/picture.png", false, "The bitmap must be a \".bmp\" file: \"" + (dir / "bmp/picture.png")},
       {"%RootPath%/bmp/missing.bmp", false, "Bitmap file not found: \"" + (dir / "bmp/missing.bmp")},
       {dir / "bmp/text.bmp", false, "Not a valid bitmap: \""},
@@ -207,6 +212,7 @@ TEST(KstWPagCommands, BitmapsAreTakenFromBmpFilesOnlyAndRefusalsSayWhy) {
   EXPECT_EQ(page.CurrentCmd()->BitmapName, "");
   EXPECT_TRUE(page.CurrentCmd()->Bitmap.Data.empty());
   EXPECT_TRUE(page.imgCmdBitmap->pixmap().isNull());
+  wizard.Applied.Catalog->CurrentTemplate = nullptr;
 }
 
 TEST(KstWPagCommands, RefusalsSelectTheCommandAndParameterTheyName) {
