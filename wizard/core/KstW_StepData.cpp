@@ -3,6 +3,9 @@
 #include "KstFileInfo.h"
 #include "KstFiles.h"
 #include "KstW_Pack.h"
+#include "KstW_PamTypes.h"
+
+#include <algorithm>
 
 namespace kst {
 
@@ -131,6 +134,198 @@ void WriteSection(const TMessagesData& Data, TStringList& Values) {
 void ModelDefaults(const TvltPluginInfo& Info, TMessagesData& Data) {
   Data.List = Info.ExpectedMessages.ToVector();
   Data.Ignore = !Data.List.empty();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+namespace {
+const char* Bool01(bool b) { return b ? "1" : "0"; }
+std::string CmdKey(std::size_t i, std::string_view key) { return "Cmds." + std::to_string(i) + "." + std::string(key); }
+std::string PamKey(std::size_t i, std::size_t j, std::string_view key) {
+  return CmdKey(i, "Pams." + std::to_string(j) + "." + std::string(key));
+}
+int PamTypeOrInteger(int type) { return IsPamType(type) ? type : 0; }
+}  // namespace
+
+void ReadSection(const TStringList& Values, TCommandsData& Data) {
+  Data.Commands.clear();
+  const std::vector<std::string> names = TextLines(UnPackList(Values.Values("Names")));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TCmdEntry c;
+    c.Name = names[i];
+    c.BitmapName = Values.Values(CmdKey(i, "BitmapName"));
+    c.Event = Values.Values(CmdKey(i, "Event"));
+    c.Caption = Values.Values(CmdKey(i, "Caption"));
+    c.Hint = UnPackList(Values.Values(CmdKey(i, "Hint")));
+    c.NullInAll = Values.Values(CmdKey(i, "NullInAll")) == "1";
+    c.CheckPamType = Values.Values(CmdKey(i, "CheckPamType")) == "1";
+    c.CheckPamCount = Values.Values(CmdKey(i, "CheckPamCount")) == "1";
+    const std::vector<std::string> pams = TextLines(UnPackList(Values.Values(CmdKey(i, "Pams.Names"))));
+    for (std::size_t j = 0; j < pams.size(); ++j) {
+      TPamEntry p;
+      p.Name = pams[j];
+      p.PamType = PamTypeOrInteger(StrToIntDef(Values.Values(PamKey(i, j, "PamType")), 0));
+      p.PamIsReceiver = Values.Values(PamKey(i, j, "PamIsReceiver")) == "1" && PamTypeAllowsReceiver(p.PamType);
+      c.Params.push_back(std::move(p));
+    }
+    Data.Commands.push_back(std::move(c));
+  }
+}
+
+void WriteSection(const TCommandsData& Data, TStringList& Values) {
+  if (Data.Commands.empty()) return;
+  std::vector<std::string> names;
+  for (const TCmdEntry& c : Data.Commands) names.push_back(c.Name);
+  Values.Add("Names=" + PackList(JoinLines(names)));
+  for (std::size_t i = 0; i < Data.Commands.size(); ++i) {
+    const TCmdEntry& c = Data.Commands[i];
+    Values.Add(CmdKey(i, "BitmapName") + "=" + c.BitmapName);
+    Values.Add(CmdKey(i, "Event") + "=" + c.Event);
+    Values.Add(CmdKey(i, "Caption") + "=" + c.Caption);
+    // A hint of several lines stays on its one line of the section, packed as memos are.
+    Values.Add(CmdKey(i, "Hint") + "=" + PackList(c.Hint));
+    Values.Add(CmdKey(i, "NullInAll") + "=" + Bool01(c.NullInAll));
+    Values.Add(CmdKey(i, "CheckPamType") + "=" + Bool01(c.CheckPamType));
+    Values.Add(CmdKey(i, "CheckPamCount") + "=" + Bool01(c.CheckPamCount));
+    if (c.Params.empty()) continue;
+    std::vector<std::string> pams;
+    for (const TPamEntry& p : c.Params) pams.push_back(p.Name);
+    Values.Add(CmdKey(i, "Pams.Names") + "=" + PackList(JoinLines(pams)));
+    for (std::size_t j = 0; j < c.Params.size(); ++j) {
+      Values.Add(PamKey(i, j, "PamType") + "=" + std::to_string(c.Params[j].PamType));
+      Values.Add(PamKey(i, j, "PamIsReceiver") + "=" + Bool01(c.Params[j].PamIsReceiver));
+    }
+  }
+}
+
+void ModelDefaults(const TvltPluginInfo& Info, TCommandsData& Data) {
+  Data.Commands.clear();
+  for (const TvltCommand& m : Info.Commands) {
+    TCmdEntry c;
+    c.Name = m.Name;
+    if (m.Bitmap.Width > 0 && m.Bitmap.Height > 0) c.Bitmap = m.Bitmap;
+    c.BuiltIn = true;
+    c.Event = m.Event;
+    c.PredefinedEvent = m.Event;
+    c.Caption = m.Caption;
+    c.Hint = m.Hint;
+    c.NullInAll = m.AllowNullInAllParams;
+    c.CheckPamType = m.CheckParamType;
+    c.CheckPamCount = m.CheckParamCount;
+    for (const TvltCommandParam& mp : m.Params) c.Params.push_back({mp.Name, PamTypeOrInteger(mp.Type), false});
+    Data.Commands.push_back(std::move(c));
+  }
+}
+
+void DetectBuiltIn(const TvltPluginInfo* Info, int Index, TCmdEntry& Cmd) {
+  const bool same = Info && Index >= 0 && static_cast<std::size_t>(Index) < Info->Commands.size() &&
+                    Info->Commands[static_cast<std::size_t>(Index)].Event == Cmd.Event;
+  Cmd.PredefinedEvent = same ? Cmd.Event : std::string();
+  Cmd.BuiltIn = !Cmd.PredefinedEvent.empty();
+}
+
+std::string BuildNewName(std::string_view Prefix, const std::vector<std::string>& Items) {
+  for (long long n = 1;; ++n) {
+    const std::string name = std::string(Prefix) + std::to_string(n);
+    if (std::none_of(Items.begin(), Items.end(), [&](const std::string& s) { return SameText(Trim(s), name); }))
+      return name;
+  }
+}
+
+// ---- Custom Classes -----------------------------------------------------------------------
+
+void Calc_Derived_Fields(TCClsEntry& Entry, std::string_view Radix) {
+  if (Entry.ObjName.empty()) {
+    Entry.ClassName.clear();
+    Entry.UnitName.clear();
+    Entry.Preview.clear();
+    return;
+  }
+  Entry.ClassName = "T" + Entry.ObjName;
+  Entry.UnitName = std::string(Radix) + "_" + Entry.ObjName;
+  Entry.Preview = "type\r\n  " + Entry.ClassName + " = class(" +
+                  (Entry.SysClass ? Entry.SysClass->BaseClass : std::string("UNDEFINED")) + ")\r\n  end;";
+}
+
+const TSysClassEntry* FindSysClass(const std::vector<TSysClassEntry>& Catalog, std::string_view Name) {
+  for (const TSysClassEntry& e : Catalog)
+    if (SameText(e.ClassName, Name)) return &e;
+  return nullptr;
+}
+
+void ReadSection(const TStringList& Values, const std::vector<TSysClassEntry>& Catalog, std::string_view Radix,
+                 TCustomClassesData& Data) {
+  Data.Classes.clear();
+  const std::vector<std::string> names = TextLines(UnPackList(Values.Values("Names")));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string S = Values.Values("CCls." + std::to_string(i) + ".SysClassName");
+    const TSysClassEntry* sys = S.empty() ? nullptr : FindSysClass(Catalog, S);
+    if (!sys) continue;  // its system class is not installed: the class goes
+    TCClsEntry c;
+    c.ObjName = names[i];
+    c.SysClass = sys;
+    Calc_Derived_Fields(c, Radix);
+    Data.Classes.push_back(std::move(c));
+  }
+}
+
+void WriteSection(const TCustomClassesData& Data, TStringList& Values) {
+  if (Data.Classes.empty()) return;
+  std::vector<std::string> names;
+  for (const TCClsEntry& c : Data.Classes) names.push_back(c.ObjName);
+  Values.Add("Names=" + PackList(JoinLines(names)));
+  for (std::size_t i = 0; i < Data.Classes.size(); ++i)
+    if (const TSysClassEntry* sys = Data.Classes[i].SysClass)
+      Values.Add("CCls." + std::to_string(i) + ".SysClassName=" + sys->ClassName);
+}
+
+void SortClasses(std::vector<TCClsEntry>& Classes) {
+  std::stable_sort(Classes.begin(), Classes.end(), [](const TCClsEntry& a, const TCClsEntry& b) {
+    return AnsiCompareText(a.ObjName, b.ObjName) < 0;
+  });
+}
+
+// ---- General Directives -------------------------------------------------------------------
+
+void ReadSection(const TStringList& Values, TGeneralDirsData& Data) {
+  Data.DualMode = Values.Values("DualMode") == "1";
+  Data.SafeBlocks = Values.Values("SafeBlocks") == "1";
+  Data.ExceptionsInSMR = Values.Values("ExceptionsInSMR") == "1";
+  Data.ZeeZee = Values.Values("ZeeZee") == "1";
+}
+
+void WriteSection(const TGeneralDirsData& Data, TStringList& Values) {
+  Values.Add(std::string("DualMode=") + Bool01(Data.DualMode));
+  Values.Add(std::string("SafeBlocks=") + Bool01(Data.SafeBlocks));
+  Values.Add(std::string("ExceptionsInSMR=") + Bool01(Data.ExceptionsInSMR));
+  Values.Add(std::string("ZeeZee=") + Bool01(Data.ZeeZee));
+}
+
+void LimitToModel(bool SupportsDualMode, bool SupportsSafeBlocks, TGeneralDirsData& Data) {
+  Data.DualMode = Data.DualMode && SupportsDualMode;
+  Data.SafeBlocks = Data.SafeBlocks && SupportsSafeBlocks;
+  Data.ExceptionsInSMR = Data.ExceptionsInSMR && SupportsSafeBlocks;
+  Data.ZeeZee = Data.ZeeZee && SupportsSafeBlocks;
+}
+
+void FollowSafeBlocks(TGeneralDirsData& Data) {
+  if (Data.SafeBlocks) return;
+  Data.ExceptionsInSMR = false;
+  Data.ZeeZee = false;
+}
+
+// ---- Output -------------------------------------------------------------------------------
+
+void ReadSection(const TStringList& Values, TOutputData& Data) {
+  Data.Folder = Values.Values("Folder");
+  Data.HostProj = Values.Values("HostProj");
+  Data.CreateHost = Values.Values("CreateHost") == "1";
+}
+
+void WriteSection(const TOutputData& Data, TStringList& Values) {
+  Values.Add("Folder=" + Data.Folder);
+  Values.Add("HostProj=" + Data.HostProj);
+  Values.Add(std::string("CreateHost=") + Bool01(Data.CreateHost));
 }
 
 }  // namespace kst

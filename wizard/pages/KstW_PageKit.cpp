@@ -8,9 +8,13 @@
 #include "KstFileInfo.h"
 #include "KstQtText.h"
 #include "KstW_Controls.h"
+#include "KstW_MainPane.h"
 #include "KstW_Pin.h"
 #include "KstW_StepData.h"
+#include "KstVars.h"
+#include "KstW_frmSteps.h"
 #include "KstW_frmTemplates.h"
+#include "KstW_pagDeclaration.h"
 
 namespace kst {
 
@@ -28,6 +32,18 @@ void SetBase(QWidget* w, const QColor& c) {
 const TvltPluginInfo* CurrentPluginInfo() {
   if (!frmTemplates || !frmTemplates->CurrentModel) return nullptr;
   return frmTemplates->CurrentModel->PluginInfo;
+}
+
+std::string PageExpandEx(std::string_view S) { return frmTemplates ? frmTemplates->ExpandEx(S) : ExpandIEV(S); }
+
+TDeclarationData DeclarationEntries() {
+  if (frmSteps)
+    if (const auto* decl = qobject_cast<const TpagDeclaration*>(frmSteps->Pages[1].data())) return decl->Data();
+  return {};
+}
+
+void PageAdvice(std::string_view Text, int Kind) {
+  if (frmSteps && MainPane) frmSteps->Advice(Text, Kind);
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int x, int y, int w,

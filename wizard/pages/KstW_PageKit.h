@@ -17,6 +17,7 @@
 namespace kst {
 
 struct TvltPluginInfo;
+struct TDeclarationData;
 
 inline constexpr unsigned CaptionColor = 0x734540;   // caption labels
 inline constexpr unsigned GrayedTextColor = 0x808080;  // the caption of a locked field
@@ -25,6 +26,18 @@ inline constexpr unsigned GrayedColor = 0xF0F0F0;      // the background of read
 // The plugin values of the applied template's model (its compiled plugin as analysed), or
 // null when no model is applied.
 const TvltPluginInfo* CurrentPluginInfo();
+
+// A path the developer typed, expanded as the catalog expands paths: its own folder
+// variables ("%TemplateFolder%", "%ModelFolder%") and the engine's.
+std::string PageExpandEx(std::string_view S);
+
+// The Declaration page's entries as they stand now (empty when it was never shown): the
+// radix and the extension other pages build their names from.
+TDeclarationData DeclarationEntries();
+
+// Writes a text into the wizard's advice memo (Kind 0 normal, 1 warning), when the wizard
+// is docked.
+void PageAdvice(std::string_view Text, int Kind);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int x, int y, int w,
                   bool rightAligned = true);

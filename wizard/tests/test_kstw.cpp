@@ -666,6 +666,10 @@ TEST_F(KstWDocked, TheNavigatorWalksTheStepsAndTheTemplateButtonsFollow) {
     if (step == 2)
       for (auto [name, text] : {std::pair{"ediRadix", "MyPlugin"}, std::pair{"ediBinExt", "kst"}})
         panelA->findChild<QLineEdit*>(name)->setText(text);
+    // The Output page is left only with a folder that takes a file.
+    if (step == 10)
+      panelA->findChild<QLineEdit*>("ediFolder")->setText(
+          QString::fromStdString(std::filesystem::temp_directory_path().string()));
     next();
     EXPECT_EQ(StepCaption(), "Step " + std::to_string(step) + " of 10:   " + names[step]);
     EXPECT_TRUE(Button(steps, "btnHome")->isEnabled());

@@ -29,8 +29,16 @@ using namespace kst;
 
 namespace {
 
-const char* const kDfms[] = {"", "KstW_pagDeclaration.dfm", "KstW_pagAuthoring.dfm", "KstW_pagBehavior.dfm",
-                             "KstW_pagMessages.dfm"};
+const char* const kDfms[] = {"",
+                             "KstW_pagDeclaration.dfm",
+                             "KstW_pagAuthoring.dfm",
+                             "KstW_pagBehavior.dfm",
+                             "KstW_pagMessages.dfm",
+                             "KstW_pagCommands.dfm",
+                             "KstW_pagCustomClasses.dfm",
+                             "KstW_pagGeneralDirs.dfm",
+                             "KstW_pagCustomDirs.dfm",
+                             "KstW_pagOutput.dfm"};
 
 std::string Screenshots() {
   const std::string dir = std::string(KST_BINARY_DIR) + "/screenshots";
@@ -64,7 +72,7 @@ TEST(KstWPages, StepsOneToFourCreateTheirPagesNamedAsTheSteps) {
 // Every control of a page's form resource exists under its name with its caption, hint,
 // enabled, read-only, length, tag and checked state, and the page with its caption and hint.
 TEST(KstWPages, TheFormResourcesDescribeTheBuiltPages) {
-  for (int step = 1; step <= 4; ++step) {
+  for (int step = 1; step <= 9; ++step) {
     const std::string path = std::string(KST_SOURCE_DIR) + "/wizard/pages/" + kDfms[step];
     SCOPED_TRACE(path);
     std::string text;
@@ -109,7 +117,8 @@ TEST(KstWPages, TheFormResourcesDescribeTheBuiltPages) {
       }
     };
     walk(root);
-    EXPECT_GE(checked, 10);
+    // The custom directives page shows the model's page and has no controls of its own.
+    EXPECT_GE(checked, step <= 4 ? 10 : step == 8 ? 0 : 8);
   }
 }
 
