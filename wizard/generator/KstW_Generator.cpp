@@ -1,6 +1,7 @@
 #include "KstW_Generator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -39,10 +40,18 @@ bool Starts(std::string_view s, std::string_view prefix) { return s.substr(0, pr
 
 std::string B(bool v) { return v ? "1" : "0"; }
 
+// The run's date and time; SOURCE_DATE_EPOCH (seconds, UTC), the reproducible-builds
+// convention, fixes it so that regenerating unchanged answers changes no file.
 std::string Now() {
-  const std::time_t t = std::time(nullptr);
+  std::time_t t = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&t, &tm);
+  long long fixed = 0;
+  if (const char* e = std::getenv("SOURCE_DATE_EPOCH"); e && TryStrToInt64(e, fixed)) {
+    t = static_cast<std::time_t>(fixed);
+    gmtime_r(&t, &tm);
+  } else {
+    localtime_r(&t, &tm);
+  }
   char buf[32];
   std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
   return buf;
@@ -79,7 +88,7 @@ const char* ActionWord(TGenAction Action) {
 std::string BackupName(const std::string& Name) {
   const std::string ext = ExtractFileExt(Name);
   if (ext.size() < 2) return Name + "~";
-  return Name.substr(0, Name.size() - ext.size()) + ".~" + ext.substr(2);
+  return Name.substr(0, Name.size() - ext.size()) + ".~" + ext.substr(1);
 }
 
 // ---- the run ------------------------------------------------------------------------------

@@ -106,8 +106,8 @@ struct TGenPlan {
 
 const char* ActionWord(TGenAction Action);  // "new", "changed", "same"
 
-// The name the previous bytes of a replaced file keep: the extension's first character
-// becomes "~" (Unit1.pas -> Unit1.~pas); a name without one gets "~" at its end.
+// The name the previous bytes of a replaced file keep, as the IDE names its backups: "~"
+// in front of the extension (Unit1.pas -> Unit1.~pas); a name without one gets "~" at its end.
 std::string BackupName(const std::string& Name);
 
 // ---- the run ------------------------------------------------------------------------------

@@ -50,6 +50,7 @@ constexpr const char* kUsage =
     "                       beside them as Name.~ext); without it such a run is refused\n"
     "\n"
     "The installation root is $KESTREL_ROOT, else the folder above this program's bin/.\n"
+    "SOURCE_DATE_EPOCH, when set, fixes the date and time the generated files hold.\n"
     "Progress goes to standard error. Exit status: 0 success, 1 refused or failed, 2 usage.\n";
 
 int Usage(const std::string& why) {
