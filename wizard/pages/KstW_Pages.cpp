@@ -5,6 +5,7 @@
 #include "KstW_pagAuthoring.h"
 #include "KstW_pagBehavior.h"
 #include "KstW_pagDeclaration.h"
+#include "KstW_pagGeneration.h"
 #include "KstW_pagMessages.h"
 
 namespace kst {
@@ -21,6 +22,7 @@ const bool kRegistered = [] {
   PageClasses[2] = &CreatePage<TpagAuthoring>;
   PageClasses[3] = &CreatePage<TpagBehavior>;
   PageClasses[4] = &CreatePage<TpagMessages>;
+  PageClasses[10] = &CreatePage<TpagGeneration>;
   return true;
 }();
 
