@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "KstFiles.h"
 #include "KstForms.h"
 #include "KstIniFile.h"
@@ -699,6 +701,12 @@ bool CheckPlan(TGenPlan& Plan, const std::string& OutputDir, std::string& Error)
     if (!fs::exists(st)) item.Action = TGenAction::New;
     else if (ReadFileBytes(path, old) && old == item.Bytes) item.Action = TGenAction::Same;
     else item.Action = TGenAction::Changed;
+  }
+  const bool writes = std::any_of(Plan.Items.begin(), Plan.Items.end(),
+                                  [](const TGenItem& i) { return i.Action != TGenAction::Same; });
+  if (writes && ::access(OutputDir.c_str(), W_OK) != 0) {
+    Error = "Output folder cannot be written to: " + OutputDir;
+    return false;
   }
   return true;
 }
