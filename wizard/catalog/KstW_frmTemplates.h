@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -16,44 +17,33 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "KstW_Controls.h"
+
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "KstFileInfo.h"
 #include "KstMethodResult.h"
 #include "KstStrings.h"
+#include "KstW_Catalog.h"
 
 namespace kst {
 
-class TvltKst;
-class TvltWizModel;
-struct TModelInfo;
+class TfrmTemplates;
 
-// One template found under the templates root.
-struct TTemplateInfo {
-  std::string Name;       // the last "~" part of the folder name, trimmed
-  std::string GroupPath;  // the group names above it, each followed by "\"
-  std::string Key;        // the folder name, unchanged
-  std::string Folder;     // templates root + Key
-  std::string ModelName;  // "Model" of its Template.ini, once read
-  std::string IniPath;    // Folder + "/Template.ini"
-  TModelInfo* Model = nullptr;
-  bool Valid = false;
-  std::string Msg;        // "Ok", or why it is not usable
-  QTreeWidgetItem* Node = nullptr;  // a TTreeNode, so that the tree sorts it by its text
-};
+// A node of the catalog's tree. A template's node points at its record; a group's node
+// points at nothing. Its picture is asked for on every repaint (the template is validated
+// then: a cached verdict for a valid one, a fresh look for a failed one).
+class TTemplateNode : public TTreeNode {
+ public:
+  TTemplateNode(TfrmTemplates* Form, TTemplateInfo* Info) : Form_(Form), Info_(Info) {}
+  TTemplateInfo* Info() const { return Info_; }
+  QVariant data(int column, int role) const override;
 
-// One model folder found under the models root.
-struct TModelInfo {
-  bool Valid = false;
-  std::string Msg;
-  TvltKst* Plugin = nullptr;                  // the model's compiled plugin, kept loaded
-  std::unique_ptr<TvltFileInfo> FileInfo;     // the analysis of that plugin
-  const TvltPluginInfo* PluginInfo = nullptr; // its plugin part, naming the file loaded
-  std::string Root;                           // the models root, with a trailing "/"
-  std::string Name;                           // the folder name
-  TvltWizModel* Component = nullptr;          // the model component inside the plugin
+ private:
+  TfrmTemplates* Form_;
+  TTemplateInfo* Info_;
 };
 
 class TfrmTemplates : public QWidget {
@@ -81,14 +71,16 @@ class TfrmTemplates : public QWidget {
   QPushButton* btnApplyAndHide;
   QPushButton* btnRefresh;
   QList<QIcon> ImageList;      // tree pictures: 0 closed group, 1 open group, 3 valid, 4 invalid template
-  TvltFileInfo FileInfo;
 
-  // Catalog state.
-  std::vector<std::unique_ptr<TTemplateInfo>> Templates;
-  std::vector<std::unique_ptr<TModelInfo>> Models;
-  TTemplateInfo* SelectedInfo = nullptr;     // last selected in the tree or the list
-  TTemplateInfo* CurrentTemplate = nullptr;  // the applied template
-  TModelInfo* CurrentModel = nullptr;        // its model
+  // The catalog itself: records, scan, validation, Template.ini. The names below are its
+  // state as the pages and the navigator know it.
+  TKstWCatalog Catalog;
+  TvltFileInfo& FileInfo = Catalog.FileInfo;
+  std::vector<std::unique_ptr<TTemplateInfo>>& Templates = Catalog.Templates;
+  std::vector<std::unique_ptr<TModelInfo>>& Models = Catalog.Models;
+  TTemplateInfo*& SelectedInfo = Catalog.SelectedInfo;      // last selected in the tree or the list
+  TTemplateInfo*& CurrentTemplate = Catalog.CurrentTemplate;  // the applied template
+  TModelInfo*& CurrentModel = Catalog.CurrentModel;          // its model
   QTreeWidgetItem* FoundNode = nullptr;
   bool FirstOpen = true;                     // the tree has never been opened
 
@@ -103,12 +95,27 @@ class TfrmTemplates : public QWidget {
   // Rescans the catalog, keeping the applied template; a long operation bracketed by the
   // host's busy flag.
   void btnRefresh_OnClick();
-  // Scans the model and template folders.
+  // Scans the model and template folders and fills the tree and both lists.
   void Refresh(TKstMethodResult& Result);
-  // Saves the pages into a template's Template.ini.
+  // Saves the pages into a template's Template.ini (the whole file, atomically). Nothing
+  // is written unless the template's model plugin is loaded.
   void Update_Template(TTemplateInfo* Template);
-  // Applies the selected template to the pages.
+  // Applies the selected template to the pages. Sender is the control that asked, or null.
   void btnApply_OnClick(QObject* Sender);
+  // The template's (or the model's) values to the current page only.
+  void btnT2Page_OnClick();
+  void btnM2Page_OnClick();
+  void cboTemplate_OnChange();
+  // The developer chose a model for the selected template.
+  void cboModels_OnChange();
+
+  // Tree events.
+  int TreeView_OnGetImageIndex(const TTemplateNode* Node);
+  int TreeView_OnGetSelectedIndex(const TTemplateNode* Node);
+  void TreeView_OnChange(QTreeWidgetItem* Node);
+  // Among the direct children of Parent (the top level when null), the first whose text
+  // equals Text ignoring case; else a new group node with that text.
+  QTreeWidgetItem* FindOrAddChild(QTreeWidgetItem* Parent, const std::string& Text);
 
   // The tree node of the template whose Key is Key (case-sensitive), or null.
   QTreeWidgetItem* Find_Node(const std::string& Key) const;
@@ -117,6 +124,9 @@ class TfrmTemplates : public QWidget {
   void CleanUp_Models();
   void CleanUp_Memory();
 
+  // Validation, through the catalog.
+  void ValidateTemplate(TTemplateInfo* Info, TKstMethodResult& Result);
+  void ValidateModel(TModelInfo* Model, TKstMethodResult& Result);
   // Enables the current step's page when the applied model supports it and writes the
   // page's advice (or why it is not supported).
   void CheckForSupport();
@@ -126,6 +136,16 @@ class TfrmTemplates : public QWidget {
   // no template is applied).
   void Template_Values(const std::string& Section, TStringList& Values) const;
 
+  // The hourglass (or another cursor) over the whole application, pending messages run;
+  // returns the cursor shown before. RestoreCursor takes the busy cursor away again.
+  static Qt::CursorShape SetBusyCursor(Qt::CursorShape Cursor = Qt::WaitCursor);
+  static void RestoreCursor(Qt::CursorShape Cursor);
+  static std::string IncludeSlash(std::string_view Path) { return kst::IncludeSlash(Path); }
+  static std::string PackList(std::string_view Text) { return kst::PackList(Text); }
+  static std::string UnPackList(std::string_view Packed) { return kst::UnPackList(Packed); }
+  // The catalog's folder variables and the engine's expanded in a path.
+  std::string ExpandEx(std::string_view S) const { return Catalog.ExpandEx(S); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +154,17 @@ class TfrmTemplates : public QWidget {
   void OnFormCreate();
   void OnFormClose();
   void Layout();
+  // The selected model's message under the model list.
+  void Show_ModelMsg();
+  // The entry of a template in cboTemplate, or -1.
+  int TemplateEntry(const TTemplateInfo* Info) const;
+  // The record behind a list entry.
+  static void* EntryObject(const QComboBox* List, int Index);
+  // Empties the tree and both lists before the records they point at go.
+  void Clear_Views();
+
+  std::unordered_map<const TTemplateInfo*, QTreeWidgetItem*> NodeOf;
+  bool InTreeChange = false;  // re-entry guard of TreeView_OnChange
 };
 
 }  // namespace kst

@@ -187,6 +187,10 @@ bool TAlignHook::eventFilter(QObject* watched, QEvent* event) {
       WatchParent();
       if (old) Realign(old);
       Realign(parent_);
+    } else if (t == QEvent::Resize && !control_->testAttribute(Qt::WA_WState_Visible)) {
+      // The pending resize a control is sent as it begins to show: placing it from here
+      // would be overwritten unseen (its layout keeps the old size). Its show event, which
+      // follows, places it.
     } else if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize) {
       // Hide also arrives when the whole window is hidden; arranging then does no harm.
       Realign(parent_);

@@ -44,6 +44,9 @@ void TestApp() {
   static char* argv[] = {name, nullptr};
   if (app) return;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The wizard's catalog scans the build's installation root: the bundled templates and
+  // models, as a developer finds them.
+  setenv("KESTREL_ROOT", (std::string(KST_BINARY_DIR) + "/root").c_str(), 1);
   app = new QApplication(argc, argv);
 }
 class QtEnvironment : public ::testing::Environment {

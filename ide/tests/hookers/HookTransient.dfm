@@ -1,0 +1,22 @@
+object kstHookTransient: TkstHookTransient
+  OldCreateOrder = False
+  DeepName = 'Transient Hooker'
+  Version = '1.0'
+  Commands = <
+    item
+      Name = 'Open'
+      Caption = 'Open'
+      CheckParamType = False
+      CheckParamCount = False
+      AllowNullInAllParams = True
+      OnCommand = Open
+    end>
+  ExtraInfo.Allocation = paTransient
+  ExtraInfo.StartupCommand = 'Open'
+  ExtraInfo.StrPairs.Strings = (
+    'Hooker=Yes'
+    'LoadFromMenu=Yes'
+    'TargetMenu=ToolsToolsItem')
+  MenuMerging.Automatic = False
+  OnFinalize = Finalize
+end
