@@ -20,6 +20,7 @@
 #include "KstModule.h"
 #include "KstStrings.h"
 #include "KstVars.h"
+#include "KstW_Catalog.h"
 #include "KstW_GenTemplate.h"
 #include "KstW_Generator.h"
 #include "KstWizModel.h"
@@ -65,146 +66,51 @@ std::string OneLine(std::string s) {
   return s;
 }
 
-std::string ModelsRoot() { return KstRootPath() + "/Wizard/Dx/Models/"; }
-std::string TemplatesRoot() { return KstRootPath() + "/Wizard/dc/Templates/"; }
 
-// ---- models -------------------------------------------------------------------------------
+// ---- the catalog ----------------------------------------------------------------------------
 
-struct Model {
-  std::string Name;
-  std::string Msg = "Ok";
-  bool Valid = false;
-  TvltKst* Plugin = nullptr;
-  TvltWizModel* Component = nullptr;
-  TvltCustomFileInfo Info;
-};
-
-class Models {
+// The wizard's catalog of models and templates, scanned and validated as the wizard does.
+class Catalog {
  public:
-  Models() : man_(nullptr) {}
-  ~Models() {
-    for (auto& [k, m] : models_)
-      if (m->Plugin) man_.UnloadPlugin(m->Plugin);
+  Catalog() : man_(nullptr) {
+    cat_.Manager = &man_;
+    TKstMethodResult r = smrUnexpectedError;
+    cat_.Refresh(r);
+    for (auto& m : cat_.Models) cat_.ValidModel(m.get());
+    for (auto& t : cat_.Templates) cat_.ValidTemplate(t.get());
   }
-  // The model named Name (any letter case), loaded and checked.
-  Model* Get(const std::string& Name) {
-    for (const std::string& folder : ListDirectory(ModelsRoot(), true, false))
-      if (SameText(folder, Name)) return Load(folder);
-    return nullptr;
+  ~Catalog() { cat_.CleanUp_Memory(); }
+  static std::string Label(const TTemplateInfo& t) { return t.GroupPath + t.Name; }
+  // Tree order: groups and names as the drop-down list sorts them.
+  std::vector<TTemplateInfo*> Templates() {
+    std::vector<TTemplateInfo*> list;
+    for (auto& t : cat_.Templates) list.push_back(t.get());
+    std::sort(list.begin(), list.end(),
+              [](const TTemplateInfo* a, const TTemplateInfo* b) { return AnsiCompareText(Label(*a), Label(*b)) < 0; });
+    return list;
   }
-  Model* Load(const std::string& Folder) {
-    auto& m = models_[Folder];
-    if (m) return m.get();
-    m = std::make_unique<Model>();
-    m->Name = Folder;
-    const std::string dir = ModelsRoot() + Folder + "/";
-    const std::pair<const char*, const char*> files[] = {
-        {"ooPinProj.ooP", "Plugin binary file is missing: \"%s\""},
-        {"ooPinProj.dpr", "Plugin project file is missing: \"%s\""},
-        {"ooPinProj_Pin.pas", "Plugin object unit file is missing: \"%s\""},
-        {"ooPinProj_Pin.dfm", "Plugin object resource file is missing: \"%s\""}};
-    for (const auto& [file, msg] : files)
-      if (!FileExists(dir + file)) {
-        m->Msg = Format(msg, {std::string(file)});
-        return m.get();
-      }
-    m->Info.Options = {io_AsPlugin};
-    m->Info.FileName = dir + "ooPinProj.ooP";
-    if (!m->Info.Analyse().Success || !m->Info.IsPlugin) {
-      m->Msg = "Could not obtain info from Model's compiled plugin: 'ooPinProj.ooP'";
-      return m.get();
-    }
-    const TvltBorDfm* form = m->Info.AsBorFile.FindClass("TooPinClass");
-    if (!form || form->Text.find(": TvltWizModel") == std::string::npos) {
-      m->Msg = "Model's compiled plugin must hold a TvltWizModel component: 'ooPinProj.ooP'";
-      return m.get();
-    }
-    const TKstMethodResult r = man_.LoadPlugin(false, dir + "ooPinProj.ooP", m->Plugin);
-    if (!r.Success || !m->Plugin) {
-      m->Msg = "Model's compiled plugin could not be loaded: 'ooPinProj.ooP'\r\nERROR:\r\n" + r.Message;
-      m->Plugin = nullptr;
-      return m.get();
-    }
-    for (int i = 0; i < m->Plugin->ComponentCount(); ++i)
-      if (auto* c = dynamic_cast<TvltWizModel*>(m->Plugin->Components(i))) {
-        m->Component = c;
-        break;
-      }
-    if (!m->Component) {
-      m->Msg = "Could not locate required TvltWizModel component in model's loaded plugin: 'ooPinProj.ooP'";
-      man_.UnloadPlugin(m->Plugin);
-      m->Plugin = nullptr;
-      return m.get();
-    }
-    m->Valid = true;
-    return m.get();
+  std::vector<TModelInfo*> Models() {
+    std::vector<TModelInfo*> list;
+    for (auto& m : cat_.Models) list.push_back(m.get());
+    std::sort(list.begin(), list.end(),
+              [](const TModelInfo* a, const TModelInfo* b) { return AnsiCompareText(a->Name, b->Name) < 0; });
+    return list;
   }
+  TKstWCatalog& Core() { return cat_; }
 
  private:
   TvltKstMan man_;
-  std::map<std::string, std::unique_ptr<Model>> models_;
+  TKstWCatalog cat_;
 };
-
-// ---- templates ----------------------------------------------------------------------------
-
-struct Template {
-  std::string Key, Label, Name, ModelName, Folder, Msg = "Ok";
-  bool Valid = false;
-};
-
-std::vector<Template> ScanTemplates(Models& models) {
-  std::vector<Template> list;
-  std::vector<std::string> folders = ListDirectory(TemplatesRoot(), true, false);
-  for (const std::string& key : folders) {
-    if (key.empty() || key[0] == '.') continue;
-    Template t;
-    t.Key = key;
-    t.Folder = TemplatesRoot() + key;
-    TStringList parts(StringReplaceAll(key, "~", "\r\n"));
-    for (int i = 0; i < parts.Count(); ++i) {
-      const std::string p = Trim(parts[i]);
-      if (i + 1 < parts.Count()) t.Label += p + "\\";
-      else t.Name = p;
-    }
-    t.Label += t.Name;
-    const std::string ini = FindPathIgnoringCase(t.Folder + "/Template.ini");
-    if (!FileExists(ini)) {
-      t.Msg = "Template's settings file not found.";
-    } else {
-      TIniFile f(ini);
-      t.ModelName = f.ReadString("Template", "Model", "");
-      const std::string name = f.ReadString("Template", "Name", "");
-      Model* m = t.ModelName.empty() ? nullptr : models.Get(t.ModelName);
-      if (t.ModelName.empty()) t.Msg = "Template's has no model assigned.";
-      else if (!m) t.Msg = Format("Template's model (%s) does not exist.", {t.ModelName});
-      else if (!m->Valid) t.Msg = "Template's model has an error.";
-      else if (name.empty() || name != t.Name)
-        t.Msg = Format("Template's internal name (%s) does not match folder name.", {name});
-      else t.Valid = true;
-      if (m) t.ModelName = m->Name;
-    }
-    list.push_back(std::move(t));
-  }
-  // Tree order: groups and names as the drop-down list sorts them.
-  std::sort(list.begin(), list.end(),
-            [](const Template& a, const Template& b) { return AnsiCompareText(a.Label, b.Label) < 0; });
-  return list;
-}
 
 int List(bool wantModels) {
-  Models models;
+  Catalog catalog;
   if (wantModels) {
-    std::vector<std::string> folders = ListDirectory(ModelsRoot(), true, false);
-    std::sort(folders.begin(), folders.end(),
-              [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
-    for (const std::string& f : folders) {
-      Model* m = models.Load(f);
-      std::printf("%s\t%s\n", m->Name.c_str(), OneLine(m->Msg).c_str());
-    }
+    for (const TModelInfo* m : catalog.Models()) std::printf("%s\t%s\n", m->Name.c_str(), OneLine(m->Msg).c_str());
     return 0;
   }
-  for (const Template& t : ScanTemplates(models))
-    std::printf("%s\t%s\t%s\n", t.Label.c_str(), t.ModelName.c_str(), OneLine(t.Msg).c_str());
+  for (const TTemplateInfo* t : catalog.Templates())
+    std::printf("%s\t%s\t%s\n", Catalog::Label(*t).c_str(), t->ModelName.c_str(), OneLine(t->Msg).c_str());
   return 0;
 }
 
@@ -212,24 +118,25 @@ int List(bool wantModels) {
 
 int Generate(const std::string& templ, const std::string& output, const std::vector<std::string>& sets,
              int host, bool pretend, bool force) {
-  Models models;
-  const std::vector<Template> all = ScanTemplates(models);
-  const Template* t = nullptr;
-  for (const Template& c : all)
-    if (SameText(c.Label, templ)) t = &c;
+  Catalog catalog;
+  TTemplateInfo* t = nullptr;
+  for (TTemplateInfo* c : catalog.Templates())
+    if (SameText(Catalog::Label(*c), templ)) t = c;
   if (!t) {
     std::fprintf(stderr, "kstw: no template \"%s\"; `kstw list` shows them\n", templ.c_str());
     return 1;
   }
-  if (!t->Valid) {
+  if (!t->Valid || !t->Model || !t->Model->Component) {
     std::fprintf(stderr, "kstw: template \"%s\" cannot be used: %s\n", templ.c_str(), OneLine(t->Msg).c_str());
     return 1;
   }
-  Model* model = models.Get(t->ModelName);
-  std::fprintf(stderr, "Applying template \"%s\" (model %s)...\n", t->Label.c_str(), model->Name.c_str());
+  TModelInfo* model = t->Model;
+  catalog.Core().CurrentTemplate = t;
+  catalog.Core().CurrentModel = model;
+  std::fprintf(stderr, "Applying template \"%s\" (model %s)...\n", Catalog::Label(*t).c_str(), model->Name.c_str());
 
   std::string text;
-  ReadFileBytes(FindPathIgnoringCase(t->Folder + "/Template.ini"), text);
+  ReadFileBytes(t->IniPath, text);
   TGenSections sections = TGenSections::FromText(text);
   std::string error;
   for (const std::string& s : sets)
@@ -247,8 +154,8 @@ int Generate(const std::string& templ, const std::string& output, const std::vec
   std::fprintf(stderr, "Validating data on pages...\n");
   TGenModelInfo mi;
   mi.Support = &model->Component->PageSupport;
-  mi.PluginInfo = &model->Info.PluginInfo;
-  mi.ClassesDir = KstRootPath() + "/Wizard/Dx/Classes/";
+  mi.PluginInfo = model->PluginInfo;
+  mi.ClassesDir = catalog.Core().ExpandEx("%WizardDxPath%/Classes/");
   TGenFields fields;
   int failed = 0;
   std::string advice;
@@ -264,12 +171,12 @@ int Generate(const std::string& templ, const std::string& output, const std::vec
 
   TGenContext ctx;
   ctx.ModelName = model->Name;
-  ctx.ModelRoot = ModelsRoot();
-  ctx.ModelSrcDir = ModelsRoot() + model->Name + "/";
+  ctx.ModelRoot = model->Root;
+  ctx.ModelSrcDir = IncludeSlash(model->Root) + model->Name + "/";
   ctx.Component = model->Component;
   ctx.TemplateName = t->Name;
-  ctx.TemplateFolder = t->Folder;
-  ctx.MiscDir = KstRootPath() + "/Wizard/dc/[Misc]/";
+  ctx.TemplateFolder = ExcludeTrailingPathDelimiter(t->Folder);
+  ctx.MiscDir = catalog.Core().ExpandEx("%WizardPath%/dc/[Misc]/");
   ctx.ClassesDir = mi.ClassesDir;
   TKstGenerator gen(std::move(fields), ctx);
   gen.OnTask = [](const std::string& task) { std::fprintf(stderr, "%s\n", task.c_str()); };

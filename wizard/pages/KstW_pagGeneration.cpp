@@ -191,7 +191,7 @@ bool TpagGeneration::DefaultCollect(TGenRunInput& In, int& FailedStep, std::stri
   }
   In.Model.Support = &model->Component->PageSupport;
   In.Model.PluginInfo = model->PluginInfo;
-  In.Model.ClassesDir = ExpandIEVPath("%WizardDxPath%/Classes/");
+  In.Model.ClassesDir = frmTemplates->ExpandEx("%WizardDxPath%/Classes/");
   In.Context.ModelName = model->Name;
   In.Context.ModelRoot = model->Root;
   In.Context.ModelSrcDir = model->Root + model->Name + "/";
@@ -200,7 +200,7 @@ bool TpagGeneration::DefaultCollect(TGenRunInput& In, int& FailedStep, std::stri
     In.Context.TemplateName = templ->Name;
     In.Context.TemplateFolder = ExcludeTrailingPathDelimiter(templ->Folder);
   }
-  In.Context.MiscDir = ExpandIEVPath("%WizardPath%/dc/[Misc]/");
+  In.Context.MiscDir = frmTemplates->ExpandEx("%WizardPath%/dc/[Misc]/");
   In.Context.ClassesDir = In.Model.ClassesDir;
   return true;
 }
