@@ -138,6 +138,15 @@ int Generate(const std::string& templ, const std::string& output, const std::vec
   std::string text;
   ReadFileBytes(t->IniPath, text);
   TGenSections sections = TGenSections::FromText(text);
+  // The model's own directives page spells its keys: a template that left them out gets
+  // the page's defaults, so that --set can name them.
+  if (TfrmCustomDirectivesBase* page = model->Component->CustomDirsPage) {
+    TKstMethodResult r = smrUnexpectedError;
+    page->ApplyTemplate(sections.Values[8], r);
+    TStringList values;
+    if (r.Success) page->MakeTemplate(values, r);
+    if (r.Success) sections.Values[8] = values;
+  }
   std::string error;
   for (const std::string& s : sets)
     if (!ApplySet(sections, s, error)) {

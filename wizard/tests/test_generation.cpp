@@ -166,6 +166,7 @@ TEST(Kstw, ListsAndGeneratesEveryBundledTemplate) {
        {"WordsHost.dpr", "CmdTool.dpr"}},
       {"Basic\\Dual-mode service", "", {"DualService.dpr", "DualService_Pin.dfm"}, {}},
       {"Starters\\Minimal plugin", "--no-host", {"MakeRes.bat", "ReadMe.txt"}, {}},
+      {"Starters\\Empty Basic plugin", "--set 'Custom Directives.TraceCalls=1'", {"EmptyPin.dpr", "EmptyPin.dv"}, {}},
   };
   TempDir base;
   int n = 0;
@@ -239,6 +240,8 @@ TEST(Kstw, RefusesBadInputWithAClearMessage) {
       {"generate --template " + kFull + o + " --set Declaration.Colour=red", 1,
        "knows no key \"Colour\"; its keys are: Radix, BinExt"},
       {"generate --template " + kFull + o + " --set Nowhere.Key=1", 1, "names no page's section"},
+      {"generate --template 'Starters\\Minimal plugin'" + o + " --set 'Custom Directives.TraceCalls=1'", 1,
+       "knows no key \"TraceCalls\"; its keys are: (none)"},
       {"generate --template " + kFull + o + " --set Declaration.Radix=9lives", 1, "Declaration: "},
       {"generate --template " + kFull + " --output " + ShellQuote(out.str() + "/missing"), 1,
        "output folder does not exist"},
