@@ -1,6 +1,7 @@
 // The Generation page as a user meets it: the real Basic model plugin loaded through a
 // manager, the bundled full-featured template's answers, a click on Generate, the files
-// written, the page after the run (and a picture of it), and a page that refuses.
+// written, the page after the run (and a picture of it), and a page that refuses. The
+// program's one application object is test_pages_main's.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -13,7 +14,6 @@
 #include "KstFiles.h"
 #include "KstManager.h"
 #include "KstModule.h"
-#include "KstTestApp.h"
 #include "KstW_pagGeneration.h"
 #include "KstWizModel.h"
 
@@ -31,7 +31,6 @@ struct Basic {
   TvltWizModel* Component = nullptr;
   TvltCustomFileInfo Info;
   Basic() {
-    TestApp();
     const std::string file = kRoot + "/Wizard/Dx/Models/Basic/ooPinProj.ooP";
     EXPECT_TRUE(Manager.LoadPlugin(false, file, Plugin).Success);
     for (int i = 0; Plugin && i < Plugin->ComponentCount(); ++i)
