@@ -117,6 +117,12 @@ function(kst_plugin target)
   add_library(${target} MODULE ${ARG_SOURCES})
   if(NOT ARG_NO_ENGINE)
     target_link_libraries(${target} PRIVATE kstengine)
+    # "Built with the engine" is the engine among the plugin's DT_NEEDED entries. A linker
+    # that drops unused libraries (--as-needed, the toolchain's default outside sanitizer
+    # builds) would drop it from a plugin that calls nothing of it yet, so that the answer
+    # depended on the build type; the engine is named as needed in every build.
+    target_link_options(${target} PRIVATE
+      "LINKER:--push-state,--no-as-needed" "$<TARGET_FILE:kstengine>" "LINKER:--pop-state")
   endif()
   if(ARG_LIBS)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})

@@ -23,6 +23,21 @@ std::string& VersionRef() {
   static std::string version = "7.0";
   return version;
 }
+struct TExpertClaim {
+  const void* Owner = nullptr;
+};
+TExpertClaim& ExpertClaim() {
+  static TExpertClaim claim;
+  return claim;
+}
+struct TLogFollower {
+  void (*Follow)(TLog&, void*) = nullptr;
+  void* Context = nullptr;
+};
+TLogFollower& LogFollower() {
+  static TLogFollower follower;
+  return follower;
+}
 TIdeActionServices*& ServicesRef() {
   static TIdeActionServices* services = nullptr;
   return services;
@@ -60,6 +75,27 @@ QWidget* MenuOfItem(QAction* item) {
 
 bool IsSeparatorItem(const QAction* item) {
   return item && (item->isSeparator() || item->text() == QStringLiteral("-"));
+}
+
+bool ClaimIdeExpert(const void* owner) {
+  TExpertClaim& c = ExpertClaim();
+  if (!owner) return false;
+  if (!c.Owner) c.Owner = owner;
+  return c.Owner == owner;
+}
+
+void ReleaseIdeExpert(const void* owner) {
+  TExpertClaim& c = ExpertClaim();
+  if (owner && c.Owner == owner) c.Owner = nullptr;
+}
+
+void IdeFollowLog(TLog& log) {
+  const TLogFollower& f = LogFollower();
+  if (f.Follow) f.Follow(log, f.Context);
+}
+
+void SetIdeLogFollower(void (*follow)(TLog& log, void* context), void* context) {
+  LogFollower() = {follow, context};
 }
 
 std::string IdeProductVersion() { return VersionRef(); }

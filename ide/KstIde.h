@@ -12,6 +12,10 @@ class QMenuBar;
 class QObject;
 class QWidget;
 
+namespace kst {
+class TLog;
+}
+
 namespace kst::ide {
 
 // ---- the application ------------------------------------------------------------------------
@@ -51,6 +55,19 @@ std::string IdeProgramPath();
 // IDE program the version chosen at start. False with the reason when the file cannot be read
 // or has no product version.
 bool IdeReadProductVersion(const std::string& programPath, std::string& version, std::string& error);
+
+// ---- design-time experts ----------------------------------------------------------------------
+
+// One Kestrel expert runs in the IDE however many builds of its package are loaded: the
+// first to claim the place gets it (true), the others stay idle. Claiming again with the
+// same owner succeeds; only the owner releases.
+bool ClaimIdeExpert(const void* owner);
+void ReleaseIdeExpert(const void* owner);
+
+// Shows the entries of a log in the IDE's message view (what the program installed with
+// SetIdeLogFollower; nothing outside the IDE).
+void IdeFollowLog(kst::TLog& log);
+void SetIdeLogFollower(void (*follow)(kst::TLog& log, void* context), void* context);
 
 // ---- action services -------------------------------------------------------------------------
 

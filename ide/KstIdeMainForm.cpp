@@ -160,8 +160,9 @@ TIdeMainForm::TIdeMainForm(QWidget* parent) : QMainWindow(parent) {
       "A stand-in of the IDE in which the Kestrel design-time packages, the menu grabber and its\n"
       "hooker plugins run.\n\n"
       "File > Open Project... opens a project's main source in an editor tab.\n"
-      "Tools > Kestrel Desktop opens the Kestrel desktop, once the menu grabber is loaded\n"
-      "(kstide --load-grabber).\n\n"
+      "Tools > Kestrel Desktop opens the Kestrel desktop, once the engine's design-time package\n"
+      "has loaded the menu grabber (a second after start); Help > About Kestrel... shows the\n"
+      "Kestrel about box.\n\n"
       "The component palette shows what the design-time packages listed in kstide.ini\n"
       "registered; the message view below shows the log of the plugins loaded in the IDE."));
   editors_->addTab(welcome, "Welcome");

@@ -4,6 +4,7 @@
 
 #include "KstFiles.h"
 #include "KstGuard.h"
+#include "KstIde.h"
 #include "KstIdeRegistry.h"
 #include "KstIniFile.h"
 #include "KstVars.h"
@@ -52,6 +53,18 @@ bool TIdePackages::LoadPackage(const std::string& path, const std::string& descr
       error = "the package is loaded already";
       return false;
     }
+  // A package built for other IDE versions is not for this one (the IDE would not load it).
+  using TVersions = const char* (*)();
+  if (auto versions = reinterpret_cast<TVersions>(::dlsym(handle, "KstIdePackageVersions"))) {
+    const std::string list = versions() ? versions() : "";
+    if (list.find(IdeVersionChar()) == std::string::npos) {
+      ::dlclose(handle);
+      std::string names;
+      for (char c : list) names += (names.empty() ? "" : " or ") + std::string(1, c);
+      error = "it is built for IDE version " + names + ", not for version " + std::string(1, IdeVersionChar());
+      return false;
+    }
+  }
   using TRegister = void (*)();
   auto reg = reinterpret_cast<TRegister>(::dlsym(handle, "Register"));
   if (!reg) {

@@ -1,6 +1,8 @@
 // Design-time packages: shared libraries that the IDE loads at start and whose exported
 // registration procedure ("Register", a C function without arguments) it calls. What a
-// package registers belongs to it and goes when it is unloaded.
+// package registers belongs to it and goes when it is unloaded. A package may also export
+// "KstIdePackageVersions" (a C function returning the IDE version characters it is built for,
+// "5" or "67"); the IDE then loads it only when it runs as one of those versions.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 // kstide: the IDE stand-in. Shows the IDE main window with its menus, loads the design-time
-// packages its settings file lists and calls their registration, and, when asked, loads the
-// menu grabber, which puts the hooker plugins (the Kestrel desktop among them) into the menus.
+// packages its settings file lists and calls their registration. The engine's package among
+// them shows the Kestrel splash and loads the menu grabber, which puts the hooker plugins
+// (the Kestrel desktop among them) into the menus.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -15,7 +17,9 @@
 #include "KstIdeMainForm.h"
 #include "KstIdePackages.h"
 #include "KstManager.h"
+#include "KstRegistry.h"
 #include "KstStrings.h"
+#include "KstVars.h"
 
 using namespace kst;
 using namespace kst::ide;
@@ -29,15 +33,43 @@ const char* const Usage =
     "menu grabber and its hooker plugins (the Kestrel desktop) run.\n"
     "\n"
     "Options:\n"
-    "  --ide-version N   run as IDE product version N: 5, 6 or 7 (default 7)\n"
-    "  --load-grabber    load the menu grabber (root/Plugins/D<N>/Grabber.kst) through a\n"
-    "                    plugin manager of the IDE's own\n"
+    "  --ide-version N   run as IDE product version N: 5, 6 or 7 (default 7); the design-time\n"
+    "                    packages built for that version are loaded\n"
     "  --settings FILE   the settings file whose [Known Packages] section lists the\n"
     "                    design-time packages to load (default: kstide.ini beside the program)\n"
+    "  --load-grabber    load the menu grabber (root/Plugins/D<N>/Grabber.kst) through a\n"
+    "                    plugin manager of the IDE's own, without the engine's package\n"
     "  -h, --help        show this help\n"
+    "\n"
+    "At start the engine's design-time package shows the Kestrel splash for three seconds\n"
+    "and loads the menu grabber; it finds the installation through the registry stand-in\n"
+    "($KESTREL_REGISTRY, ~/.config/kestrel/registry.ini or /etc/kestrel/registry.ini, key\n"
+    "\\Software\\Veltrano\\Components\\Kestrel, value \"Root Path\"). Where none of these\n"
+    "files exists, the installation that kstide belongs to is registered for this run.\n"
     "\n"
     "Files named on the command line are opened in editor tabs; a .dpr or .dpk file is\n"
     "opened as the project.\n";
+
+// Where no registry stand-in file exists, the installation kstide belongs to is entered in
+// one of its own for this run, as an installer would have entered it; an existing file is
+// never overridden.
+std::unique_ptr<QTemporaryDir> RegisterInstallation() {
+  const char* env = std::getenv("KESTREL_REGISTRY");
+  if ((env && *env) || FileExists(TRegistry::DefaultFileName())) return nullptr;
+  auto dir = std::make_unique<QTemporaryDir>();
+  if (!dir->isValid()) return nullptr;
+  const std::string file = dir->filePath("registry.ini").toStdString();
+  std::string error;
+  if (!WriteFileAtomic(file,
+                       "[HKEY_LOCAL_MACHINE\\Software\\Veltrano\\Components\\Kestrel]\r\nRoot Path=" +
+                           KstRootPath() + "\r\n",
+                       &error)) {
+    std::cerr << "kstide: " << error << "\n";
+    return nullptr;
+  }
+  setenv("KESTREL_REGISTRY", file.c_str(), 1);
+  return dir;
+}
 
 }  // namespace
 
@@ -84,8 +116,11 @@ int main(int argc, char* argv[]) {
   TvltKstMan::SetDeferredCallPoster(
       [](std::function<void()> call) { QTimer::singleShot(0, qApp, std::move(call)); });
 
+  const std::unique_ptr<QTemporaryDir> registry = RegisterInstallation();
   TIdeMainForm form;
   form.FollowLog(KstProcessLog());
+  // Plugin managers created inside the IDE (the expert's) show their log in the message view.
+  SetIdeLogFollower([](TLog& log, void* f) { static_cast<TIdeMainForm*>(f)->FollowLog(log); }, &form);
   TIdePackages packages;
   if (FileExists(settings)) packages.LoadFromSettings(settings, KstProcessLog());
   form.show();
@@ -116,6 +151,7 @@ int main(int argc, char* argv[]) {
   const int rc = app.exec();
   host.reset();  // the grabber and the hookers it loaded go first, the packages after them
   packages.UnloadAll();
+  SetIdeLogFollower(nullptr, nullptr);
   TvltKstMan::SetDeferredCallPoster(nullptr);
   return rc;
 }

@@ -154,7 +154,8 @@ TKstMethodResult TvltCustomFileInfo::Analyse() {
     r.Message = "No file to analyse: the file name is empty.";
     return r;
   }
-  if (!ReadFileBytes(FileName, bytes, &error)) {
+  // "-" is a file of that name here, not standard input.
+  if (!ReadInputFile(FileName == "-" ? "./-" : FileName, bytes, &error)) {
     ClearResults();
     TKstMethodResult r = smrUnexpectedError;
     r.Message = "Cannot analyse \"" + FileName + "\": " + error;

@@ -1,6 +1,12 @@
 // The binary form: reader and writer. Every length in the stream is checked against the
 // bytes that remain before anything is allocated, and nesting is bounded, so truncated,
 // corrupt or hostile data ends in an error naming the offset, never in a crash.
+//
+// The reader also refuses what the text form could not give back: names that are not
+// identifiers (or that the text parser would take for a keyword) and floating point values
+// that are not finite. A form that reads is therefore always one that converts to text and
+// back.
+#include <cmath>
 #include <cstring>
 
 #include "KstForms.h"
@@ -10,6 +16,41 @@
 namespace kst {
 
 namespace {
+
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+
+// A name as the text form writes it: a letter or "_", then letters, digits or "_".
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || !IsIdentStart(s[0])) return false;
+  for (char c : s)
+    if (!IsIdentChar(c)) return false;
+  return true;
+}
+
+// Identifiers joined by dots: "Font.Style", "DataModule1.Table1".
+bool IsDottedName(std::string_view s) {
+  for (;;) {
+    const std::size_t dot = s.find('.');
+    if (!IsIdentifier(s.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    s.remove_prefix(dot + 1);
+  }
+}
+
+std::string_view FirstPart(std::string_view s) { return s.substr(0, s.find('.')); }
+
+// A name for a message: printable ASCII as it is, every other byte as #nnn.
+std::string ShownName(std::string_view s) {
+  std::string r = "'";
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '\'')
+      r += static_cast<char>(c);
+    else
+      r += "#" + std::to_string(c);
+  }
+  return r + "'";
+}
 
 class BinaryReader {
  public:
@@ -36,10 +77,15 @@ class BinaryReader {
         obj.ChildPos = std::move(pos);
       }
     }
+    const std::size_t classAt = p_;
     if (!ReadShortString(obj.ClassName, "class name")) return false;
     if (obj.ClassName.empty()) return Fail(p_ - 1, "Empty class name");
+    if (!IsIdentifier(obj.ClassName)) return NotAnIdentifier(classAt, "Class name", obj.ClassName);
+    const std::size_t nameAt = p_;
     if (!ReadShortString(obj.Name, "object name")) return false;
-    if (!ReadProperties(obj.Properties, depth)) return false;
+    if (!obj.Name.empty() && !IsIdentifier(obj.Name))
+      return NotAnIdentifier(nameAt, "Object name", obj.Name);
+    if (!ReadProperties(obj.Properties, depth, false)) return false;
     for (;;) {
       if (!Peek(b, "child object or end of object")) return false;
       if (b == 0) {
@@ -59,6 +105,15 @@ class BinaryReader {
     err_.Message = std::move(msg);
     err_.Offset = static_cast<std::int64_t>(at);
     return false;
+  }
+  bool NotAnIdentifier(std::size_t at, const char* what, std::string_view name) {
+    return Fail(at, std::string(what) + " " + ShownName(name) +
+                        " cannot be written as form text: a name is a letter or '_' followed by "
+                        "letters, digits or '_'");
+  }
+  bool NotFinite(std::size_t at) {
+    return Fail(at, "Floating point value that is not a number or infinite, which form text "
+                    "cannot hold");
   }
   bool Truncated(const char* what) {
     return Fail(p_, std::string("Data ends inside ") + what);
@@ -121,7 +176,9 @@ class BinaryReader {
     }
   }
 
-  bool ReadProperties(std::vector<TFormProperty>& props, int depth) {
+  // inItem: the properties of a collection item, where only "end" closes the list; an
+  // object's list also ends where a child object ("object", "inherited", "inline") starts.
+  bool ReadProperties(std::vector<TFormProperty>& props, int depth, bool inItem) {
     for (;;) {
       std::uint8_t b = 0;
       if (!Peek(b, "property list")) return false;
@@ -130,7 +187,19 @@ class BinaryReader {
         return true;
       }
       TFormProperty prop;
+      const std::size_t at = p_;
       if (!ReadShortString(prop.Name, "property name")) return false;
+      if (!IsDottedName(prop.Name))
+        return Fail(at, "Property name " + ShownName(prop.Name) +
+                            " cannot be written as form text: a name is identifiers joined by "
+                            "'.', each a letter or '_' followed by letters, digits or '_'");
+      const std::string_view first = FirstPart(prop.Name);
+      if (SameText(first, "end") ||
+          (!inItem && (SameText(first, "object") || SameText(first, "inherited") ||
+                       SameText(first, "inline"))))
+        return Fail(at, "Property name " + ShownName(prop.Name) +
+                            " cannot be written as form text: it would read as the keyword '" +
+                            std::string(first) + "'");
       if (!ReadValue(prop.Value, depth)) return false;
       props.push_back(std::move(prop));
     }
@@ -146,6 +215,7 @@ class BinaryReader {
   }
 
   bool ReadValueBody(TValueType t, TFormValue& v, int depth) {
+    const std::size_t at = p_ - 1;  // the value type byte, where the value starts
     v = TFormValue{};
     v.Type = t;
     switch (t) {
@@ -173,21 +243,37 @@ class BinaryReader {
       }
       case TValueType::vaInt64:
       case TValueType::vaCurrency: return ReadLE(v.Int, "integer");
-      case TValueType::vaExtended: return ReadBytes(v.Ext.Bytes.data(), 10, "extended value");
+      // The text writer's own test for what it can write as a number.
+      case TValueType::vaExtended:
+        if (!ReadBytes(v.Ext.Bytes.data(), 10, "extended value")) return false;
+        return std::isfinite(v.Ext.ToLongDouble()) || NotFinite(at);
       case TValueType::vaSingle: {
         std::uint32_t u;
         if (!ReadLE(u, "single value")) return false;
         std::memcpy(&v.Single, &u, 4);
-        return true;
+        return std::isfinite(v.Single) || NotFinite(at);
       }
       case TValueType::vaDate: {
         std::uint64_t u;
         if (!ReadLE(u, "date value")) return false;
         std::memcpy(&v.Double, &u, 8);
-        return true;
+        return std::isfinite(v.Double) || NotFinite(at);
       }
       case TValueType::vaString: return ReadShortString(v.Str, "string");
-      case TValueType::vaIdent: return ReadShortString(v.Str, "identifier");
+      case TValueType::vaIdent: {
+        if (!ReadShortString(v.Str, "identifier")) return false;
+        // True, False, nil and Null alone read back as those values, which is what the
+        // identifier means; followed by ".x" the text parser stops at them.
+        const std::string_view first = FirstPart(v.Str);
+        if (!IsDottedName(v.Str) ||
+            (v.Str.find('.') != std::string::npos &&
+             (SameText(first, "True") || SameText(first, "False") || SameText(first, "nil") ||
+              SameText(first, "Null"))))
+          return Fail(at, "Identifier " + ShownName(v.Str) +
+                              " cannot be written as form text: an identifier is names joined by "
+                              "'.', each a letter or '_' followed by letters, digits or '_'");
+        return true;
+      }
       case TValueType::vaLString:
       case TValueType::vaUTF8String:
       case TValueType::vaBinary: {
@@ -213,8 +299,10 @@ class BinaryReader {
       case TValueType::vaSet:
         for (;;) {
           std::string e;
+          const std::size_t elementAt = p_;
           if (!ReadShortString(e, "set")) return false;
           if (e.empty()) return true;
+          if (!IsIdentifier(e)) return NotAnIdentifier(elementAt, "Set element", e);
           v.Set.push_back(std::move(e));
         }
       case TValueType::vaList:
@@ -245,12 +333,12 @@ class BinaryReader {
             if (!ReadIntegerValue(order, "item order")) return false;
             item.Order = std::move(order);
           }
-          const std::size_t at = p_;
+          const std::size_t itemAt = p_;
           std::uint8_t lt = 0;
           if (!ReadByte(lt, "collection item")) return false;
           if (lt != static_cast<std::uint8_t>(TValueType::vaList))
-            return Fail(at, "Expected the start of a collection item");
-          if (!ReadProperties(item.Properties, depth + 1)) return false;
+            return Fail(itemAt, "Expected the start of a collection item");
+          if (!ReadProperties(item.Properties, depth + 1, true)) return false;
           v.Items.push_back(std::move(item));
         }
     }
@@ -383,25 +471,79 @@ class BinaryWriter {
 
 }  // namespace
 
-bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
-                    TFormResourceHeader* header, bool* hasHeader) {
-  TFormResourceHeader h;
-  std::size_t start = forms_detail::ResourceHeaderLength(bytes, &h);
-  if (hasHeader) *hasHeader = start > 0;
-  if (start > 0 && header) *header = h;
-  if (start == 0 && !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
+namespace {
+
+// Reads the form; headerLength and objectEnd tell where the form started and ended.
+bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
+                TFormResourceHeader& h, std::size_t& headerLength, std::size_t& objectEnd) {
+  headerLength = forms_detail::ResourceHeaderLength(bytes, &h);
+  if (headerLength == 0 && !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
     error = TFormError{"Invalid resource header in front of the form", 0, 0, 0};
     return false;
   }
-  if (bytes.substr(start, 4) != "TPF0") {
+  if (bytes.substr(headerLength, 4) != "TPF0") {
     error = TFormError{"Not a binary form: signature TPF0 missing", 0, 0,
-                       static_cast<std::int64_t>(start)};
+                       static_cast<std::int64_t>(headerLength)};
     return false;
   }
-  BinaryReader r(bytes, start + 4);
+  BinaryReader r(bytes, headerLength + 4);
   TFormObject obj;
   if (!r.ReadObject(obj, 0)) {
     error = r.Error();
+    return false;
+  }
+  objectEnd = r.Position();
+  root = std::move(obj);
+  return true;
+}
+
+TFormError ErrorAt(std::size_t offset, std::string message) {
+  return TFormError{std::move(message), 0, 0, static_cast<std::int64_t>(offset)};
+}
+
+std::string Bytes(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
+                    TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = 0, end = 0;
+  const bool ok = ReadBinary(bytes, root, error, h, start, end);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  return ok;
+}
+
+bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& error,
+                         TFormResourceHeader* header, bool* hasHeader) {
+  TFormResourceHeader h;
+  std::size_t start = 0, end = 0;
+  TFormObject obj;
+  const bool ok = ReadBinary(bytes, obj, error, h, start, end);
+  if (hasHeader) *hasHeader = start > 0;
+  if (start > 0 && header) *header = h;
+  if (!ok) return false;
+  if (start > 0) {
+    // The header's size field (the four bytes in front of "TPF0") says where the form ends.
+    const std::size_t declaredEnd = start + h.DataSize;
+    const std::string declared = "the " + Bytes(h.DataSize) + " its resource header declares";
+    if (end > declaredEnd) {
+      error = ErrorAt(start - 4, "The form runs past " + declared + ": it takes " +
+                                     Bytes(end - start));
+      return false;
+    }
+    if (declaredEnd > bytes.size()) {
+      error = ErrorAt(bytes.size(), "Data ends before " + declared + " (truncated?)");
+      return false;
+    }
+    if (end < declaredEnd) {
+      error = ErrorAt(end, "The form ends " + Bytes(declaredEnd - end) + " before " + declared);
+      return false;
+    }
+  }
+  if (end < bytes.size()) {
+    error = ErrorAt(end, Bytes(bytes.size() - end) + " after the end of the form");
     return false;
   }
   root = std::move(obj);

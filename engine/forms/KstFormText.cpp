@@ -810,8 +810,15 @@ class TextParser {
         break;
       }
       if (!IsHex(c)) return Fail(line_, Col(), "Invalid character in binary data");
-      if (p_ + 1 >= s_.size() || !IsHex(s_[p_ + 1]))
+      if (p_ + 1 >= s_.size() || !IsHex(s_[p_ + 1])) {
+        // A digit short only when the pair really stops; "{0G}" is a wrong character.
+        const char d = p_ + 1 < s_.size() ? s_[p_ + 1] : '}';
+        if (d != '}' && !std::memchr(" \t\f\v\r\n\x1A", d, 7) && d != '\0') {
+          ++p_;
+          return Fail(line_, Col(), "Invalid character in binary data");
+        }
         return Fail(line_, Col(), "Odd number of hexadecimal digits in binary data");
+      }
       data += static_cast<char>(HexVal(c) << 4 | HexVal(s_[p_ + 1]));
       p_ += 2;
     }

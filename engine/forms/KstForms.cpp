@@ -301,6 +301,9 @@ std::size_t ResourceHeaderLength(std::string_view b, TFormResourceHeader* header
     header->Name = std::string(b.substr(3, zero - 3));
     header->Flags = static_cast<std::uint16_t>(static_cast<unsigned char>(b[zero + 1]) |
                                                static_cast<unsigned char>(b[zero + 2]) << 8);
+    header->DataSize = 0;
+    for (int i = 3; i >= 0; --i)
+      header->DataSize = header->DataSize << 8 | static_cast<unsigned char>(b[zero + 3 + i]);
   }
   return end;
 }

@@ -163,6 +163,9 @@ struct TFormObject {
 struct TFormResourceHeader {
   std::string Name;
   std::uint16_t Flags = 0x1030;  // moveable, pure, discardable
+  // The size of the form that a header read from a file declares; WriteFormResource writes
+  // the real size whatever this holds.
+  std::uint32_t DataSize = 0;
 };
 
 // ---- reading and writing ----------------------------------------------------------------
@@ -187,9 +190,16 @@ bool ParseFormText(std::string_view text, TFormObject& root, TFormError& error);
 std::string WriteFormText(const TFormObject& root);
 
 // Reads a binary form, with or without the resource header (returned in *header when
-// present; *hasHeader tells which).
+// present; *hasHeader tells which). Bytes after the form are not looked at. A form whose
+// names or values the text form could not hold (a name that is not an identifier, an
+// infinite number) is refused, so that what reads also converts to text and back.
 bool ReadFormBinary(std::string_view bytes, TFormObject& root, TFormError& error,
                     TFormResourceHeader* header = nullptr, bool* hasHeader = nullptr);
+// The same, for a whole file: the form must fill the bytes exactly. Bytes after the root
+// object are an error naming their offset; with a resource header, the size it declares
+// decides where the form ends, and a form that ends elsewhere is an error as well.
+bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& error,
+                         TFormResourceHeader* header = nullptr, bool* hasHeader = nullptr);
 // "TPF0" and the object.
 std::string WriteFormBinary(const TFormObject& root);
 // The resource header (name defaults to the upper-cased class name of root) and the form.

@@ -4,6 +4,7 @@
 #include <libelf.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "KstResources.h"
@@ -27,14 +28,89 @@ bool LibElfReady() {
 }
 
 std::string ElfError(const char* what) {
-  const char* msg = elf_errmsg(-1);
   std::string s = what;
+  // libelf's own words, when it has any: its "no error" would only confuse.
+  const int e = elf_errno();
+  const char* msg = e != 0 ? elf_errmsg(e) : nullptr;
   if (msg && *msg) {
     s += " (";
     s += msg;
     s += ")";
   }
   return s;
+}
+
+std::string Truncated(std::size_t size, const std::string& what) {
+  return "truncated at byte " + std::to_string(size) + ": " + what;
+}
+
+// a + b, or the largest value when that overflows (a corrupt header's numbers can be anything).
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r;
+  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r;
+  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+
+// What the file's identification and header say before libelf is asked: the kinds of ELF
+// file this platform cannot use, and a file cut short, each get a message of their own.
+bool CheckElfHeader(std::string_view bytes, std::string& error) {
+  const auto cls = static_cast<unsigned char>(bytes[EI_CLASS]);
+  const auto order = static_cast<unsigned char>(bytes[EI_DATA]);
+  if (cls == ELFCLASS32) {
+    error = "32-bit ELF is not supported (plugins and programs here are 64-bit)";
+    return false;
+  }
+  if (cls != ELFCLASS64) {
+    error = "unknown ELF class " + std::to_string(cls) + " (corrupt?)";
+    return false;
+  }
+  if (order == ELFDATA2MSB) {
+    error = "big-endian ELF is not supported (plugins and programs here are little-endian)";
+    return false;
+  }
+  if (order != ELFDATA2LSB) {
+    error = "unknown ELF byte order " + std::to_string(order) + " (corrupt?)";
+    return false;
+  }
+  if (bytes.size() < sizeof(Elf64_Ehdr)) {
+    error = Truncated(bytes.size(), "the ELF header alone takes " +
+                                        std::to_string(sizeof(Elf64_Ehdr)) + " bytes");
+    return false;
+  }
+  // Little-endian on a little-endian machine: the header is read as it lies.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, bytes.data(), sizeof eh);
+  const std::uint64_t phEnd = SaturatingAdd(eh.e_phoff, SaturatingMul(eh.e_phnum, eh.e_phentsize));
+  if (eh.e_phnum > 0 && phEnd > bytes.size()) {
+    error = Truncated(bytes.size(), "the program headers reach to byte " + std::to_string(phEnd));
+    return false;
+  }
+  if (eh.e_shoff == 0) {
+    error = "the file has no section headers";
+    return false;
+  }
+  if (eh.e_shentsize != sizeof(Elf64_Shdr)) {
+    error = "the section headers have the size " + std::to_string(eh.e_shentsize) +
+            " instead of " + std::to_string(sizeof(Elf64_Shdr)) + " (corrupt?)";
+    return false;
+  }
+  // With very many sections the count lives in the first section header.
+  std::uint64_t count = eh.e_shnum;
+  if (count == 0 && SaturatingAdd(eh.e_shoff, sizeof(Elf64_Shdr)) <= bytes.size()) {
+    Elf64_Shdr first;
+    std::memcpy(&first, bytes.data() + eh.e_shoff, sizeof first);
+    count = first.sh_size;
+  }
+  const std::uint64_t shEnd = SaturatingAdd(eh.e_shoff, SaturatingMul(count == 0 ? 1 : count, sizeof(Elf64_Shdr)));
+  if (shEnd > bytes.size()) {
+    error = Truncated(bytes.size(), "the section headers reach to byte " + std::to_string(shEnd));
+    return false;
+  }
+  return true;
 }
 
 // Closes the descriptor on every path out.
@@ -137,6 +213,7 @@ bool ReadElfImage(std::string_view bytes, TKstElfImage& out, std::string& error)
     error = "not an ELF file";
     return false;
   }
+  if (!CheckElfHeader(bytes, error)) return false;
   if (!LibElfReady()) {
     error = "the ELF library cannot be initialised";
     return false;
@@ -158,7 +235,7 @@ bool ReadElfImage(std::string_view bytes, TKstElfImage& out, std::string& error)
 
   std::size_t sectionCount = 0, namesIndex = 0;
   if (elf_getshdrnum(h.e, &sectionCount) != 0 || sectionCount == 0) {
-    error = ElfError("the file has no section headers (truncated?)");
+    error = ElfError("the file has no section headers");
     return false;
   }
   if (elf_getshdrstrndx(h.e, &namesIndex) != 0 || namesIndex >= sectionCount) {
@@ -174,13 +251,15 @@ bool ReadElfImage(std::string_view bytes, TKstElfImage& out, std::string& error)
       return false;
     }
     // Every section with contents must lie inside the file: a truncated copy fails here.
+    const char* name = elf_strptr(h.e, namesIndex, sh.sh_name);
     if (sh.sh_type != SHT_NOBITS &&
         (sh.sh_offset > image.size() || sh.sh_size > image.size() - sh.sh_offset)) {
-      error = "section " + std::to_string(elf_ndxscn(scn)) +
-              " lies outside the file (truncated or corrupt)";
+      error = Truncated(image.size(), "section " + std::to_string(elf_ndxscn(scn)) +
+                                          (name && *name ? " (" + std::string(name) + ")" : "") +
+                                          " reaches to byte " +
+                                          std::to_string(SaturatingAdd(sh.sh_offset, sh.sh_size)));
       return false;
     }
-    const char* name = elf_strptr(h.e, namesIndex, sh.sh_name);
     if (sh.sh_type == SHT_DYNSYM && !sawDynSym) {
       sawDynSym = true;
       if (!ReadDynamicSymbols(h.e, scn, sh, sectionCount, out, error)) return false;

@@ -116,10 +116,10 @@ bool ReadLibraryResources(const std::string& libraryPath, TKstResources& out,
                           std::string& error) {
   out.clear();
   std::string bytes;
-  if (!ReadFileBytes(libraryPath, bytes, &error)) return false;
+  if (!ReadInputFile(libraryPath, bytes, &error)) return false;
   TKstElfImage image;
   if (!ReadElfImage(bytes, image, error) || !DecodeResources(image.resourceSection, out, error)) {
-    error = libraryPath + ": " + error;
+    error = (libraryPath == "-" ? std::string("standard input") : libraryPath) + ": " + error;
     return false;
   }
   return true;

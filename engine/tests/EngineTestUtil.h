@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,14 @@ inline std::string ShellQuote(const std::string& s) {
   std::string r = "'";
   for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return r + "'";
+}
+
+// A device of the kernel's memory driver made at path (minor 3: like /dev/null, 5: like
+// /dev/zero, 7: like /dev/full), so that a test that writes to a device never puts the
+// system's own at risk. Returns path, or "" when this process may not make devices.
+inline std::string MakeMemoryDevice(const std::string& path, unsigned minor) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) return {};
+  return path;
 }
 
 // The bytes of a file ("" when it cannot be read).

@@ -510,6 +510,7 @@ TEST(FormText, ErrorsNameLineAndColumn) {
       {"object A: TA\r\n  S = 'abc\r\nend\r\n", 2, 7, "Unterminated string"},
       {"object A: TA\n  B = {0A1}\nend\n", 2, 10, "Odd number of hexadecimal digits"},
       {"object A: TA\n  B = {0A G0}\nend\n", 2, 11, "Invalid character in binary data"},
+      {"object A: TA\n  B = {0G}\nend\n", 2, 9, "Invalid character in binary data"},
       {"object A: TA\n  L = (1\n   2\n", 2, 7, "Unterminated list"},
       {"object : TA\nend\n", 1, 8, "Expected an object name or class name"},
       {"object A: TA\n  X = 99999999999999999999\nend\n", 2, 7, "Integer out of range"},
@@ -593,6 +594,148 @@ TEST(FormBinary, CorruptDataNamesTheOffset) {
   }
 }
 
+namespace {
+
+// A short string of the binary form: its length byte, then its bytes.
+std::string Short(std::string_view s) { return static_cast<char>(s.size()) + std::string(s); }
+
+// TPF0, a root object of class TForm1 named Form1 holding the given property bytes, and the
+// ends of its property and child lists.
+std::string FormWith(std::string_view properties) {
+  return "TPF0" + Short("TForm1") + Short("Form1") + std::string(properties) + std::string(2, '\0');
+}
+
+// Where the properties of FormWith start.
+constexpr std::int64_t kFirstProperty = 4 + 7 + 6;
+
+std::string LE(std::uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+  return s;
+}
+
+}  // namespace
+
+// Names go into the text form as they are, so only names the text parser reads back as the
+// same names are accepted; numbers likewise must be ones the text form can write.
+TEST(FormBinary, NamesAndNumbersThatTextCannotHoldAreRefused) {
+  const std::string one = "\x02\x01";  // vaInt8 1
+  const std::string inf80("\x00\x00\x00\x00\x00\x00\x00\x80\xFF\x7F", 10);
+  struct Case {
+    std::string bytes;
+    std::int64_t offset;  // -1: the form is fine and converts to text that reads back
+    const char* message;
+  } cases[] = {
+      // An empty identifier: its text "Ratio = " would take the next line's "end" as the value.
+      {FormWith(Short("Ratio") + std::string("\x07\x00", 2)), kFirstProperty + 6,
+       "Identifier '' cannot be written as form text"},
+      {FormWith(Short("Ra\x07tio") + one), kFirstProperty, "Property name 'Ra#7tio' cannot"},
+      {FormWith(Short("Ra tio") + one), kFirstProperty, "Property name 'Ra tio' cannot"},
+      {FormWith(Short("a=b") + one), kFirstProperty, "Property name 'a=b' cannot"},
+      {FormWith(Short("Ra\xFFtio") + one), kFirstProperty, "Property name 'Ra#255tio' cannot"},
+      {FormWith(Short("Font..Style") + one), kFirstProperty, "Property name 'Font..Style'"},
+      {FormWith(Short(".Style") + one), kFirstProperty, "Property name '.Style'"},
+      {FormWith(Short("9Lives") + one), kFirstProperty, "Property name '9Lives'"},
+      {FormWith(Short("Tag") + one + Short("end") + one), kFirstProperty + 6,
+       "Property name 'end' cannot be written as form text: it would read as the keyword 'end'"},
+      {FormWith(Short("Object.Tag") + one), kFirstProperty, "the keyword 'Object'"},
+      {FormWith(Short("INHERITED") + one), kFirstProperty, "the keyword 'INHERITED'"},
+      {"TPF0" + Short("T Form") + Short("Form1") + std::string(2, '\0'), 4,
+       "Class name 'T Form' cannot be written as form text"},
+      {"TPF0" + Short("TForm1") + Short("Form 1") + std::string(2, '\0'), 11,
+       "Object name 'Form 1' cannot be written as form text"},
+      {FormWith(Short("Style") + "\x0B" + Short("fsBold") + Short("fs Italic") + '\0'),
+       kFirstProperty + 14, "Set element 'fs Italic' cannot"},
+      {FormWith(Short("Link") + "\x07" + Short("True.Next")), kFirstProperty + 5,
+       "Identifier 'True.Next' cannot"},
+      {FormWith(Short("Link") + "\x07" + Short("Data.")), kFirstProperty + 5, "Identifier 'Data.'"},
+      {FormWith(Short("Ratio") + "\x05" + inf80), kFirstProperty + 6,
+       "Floating point value that is not a number or infinite"},
+      {FormWith(Short("Ratio") + "\x0F" + LE(0x7FC00000, 4)), kFirstProperty + 6, "not a number"},
+      {FormWith(Short("When") + "\x11" + LE(0xFFF0000000000000ull, 8)), kFirstProperty + 5,
+       "not a number or infinite"},
+      // In a collection item only "end" closes the list: "Object" is an ordinary name there.
+      {FormWith(Short("Items") + "\x0E\x01" + Short("end") + one + std::string(2, '\0')),
+       kFirstProperty + 8, "the keyword 'end'"},
+      {FormWith(Short("Items") + "\x0E\x01" + Short("Object") + one + std::string(2, '\0')), -1, ""},
+      // Identifiers that are the words True, False, nil and Null read back as those values.
+      {FormWith(Short("Link") + "\x07" + Short("nil") + Short("Other") + "\x07" +
+                Short("DataModule1.Table_1")),
+       -1, ""},
+      {FormWith(Short("Font.Style") + "\x0B" + Short("fsBold") + '\0' + Short("_x9") + "\x05" +
+                std::string(10, '\0')),
+       -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Hex(c.bytes));
+    TFormObject root;
+    TFormError e;
+    std::string text, err;
+    if (c.offset < 0) {
+      ASSERT_TRUE(ReadFormBinary(c.bytes, root, e)) << e.ToString();
+      ASSERT_TRUE(ObjectBinaryToText(c.bytes, text, err)) << err;
+      TFormObject back;
+      EXPECT_TRUE(ParseFormText(text, back, e)) << e.ToString() << "\n" << text;
+      continue;
+    }
+    ASSERT_FALSE(ReadFormBinary(c.bytes, root, e));
+    EXPECT_EQ(e.Offset, c.offset) << e.ToString();
+    EXPECT_NE(e.Message.find(c.message), std::string::npos) << e.ToString();
+    EXPECT_FALSE(ObjectBinaryToText(c.bytes, text, err));
+    EXPECT_EQ(text, "");
+  }
+}
+
+// A file holds one form: what follows it is an error of the exact read (the one for whole
+// files), and the resource header's declared size says where the form ends.
+TEST(FormBinary, ExactReadRefusesWhatLiesAfterTheForm) {
+  const TFormObject root = Parse("object Form1: TForm1\n  Tag = 1\nend\n");
+  const std::string bare = WriteFormBinary(root);
+  const std::string res = WriteFormResource(root);
+  const std::size_t header = res.size() - bare.size();  // the size field is just before TPF0
+  const auto declaring = [&](std::uint32_t size, std::string_view tail = {}) {
+    return res.substr(0, header - 4) + LE(size, 4) + bare + std::string(tail);
+  };
+  std::mt19937 rng(11);
+  std::string noise(100 * 1024, '\0');
+  for (char& ch : noise) ch = static_cast<char>(rng());
+  struct Case {
+    std::string bytes;
+    std::int64_t offset;  // -1: the exact read succeeds
+    std::string message;
+  } cases[] = {
+      {bare, -1, ""},
+      {res, -1, ""},
+      {bare + "x", static_cast<std::int64_t>(bare.size()), "1 byte after the end of the form"},
+      {bare + noise, static_cast<std::int64_t>(bare.size()), "102400 bytes after the end of the form"},
+      {res + std::string(3, '\0'), static_cast<std::int64_t>(res.size()), "3 bytes after the end of the form"},
+      {declaring(static_cast<std::uint32_t>(bare.size() + 2), "zz"),
+       static_cast<std::int64_t>(res.size()),
+       "The form ends 2 bytes before the " + std::to_string(bare.size() + 2) +
+           " bytes its resource header declares"},
+      {declaring(static_cast<std::uint32_t>(bare.size() - 1)), static_cast<std::int64_t>(header - 4),
+       "The form runs past the " + std::to_string(bare.size() - 1) +
+           " bytes its resource header declares: it takes " + std::to_string(bare.size()) + " bytes"},
+      {declaring(static_cast<std::uint32_t>(bare.size() + 9)), static_cast<std::int64_t>(res.size()),
+       "Data ends before the " + std::to_string(bare.size() + 9) +
+           " bytes its resource header declares (truncated?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TFormObject got;
+    TFormError e;
+    // The plain read looks no further than the form.
+    EXPECT_TRUE(ReadFormBinary(c.bytes, got, e)) << e.ToString();
+    EXPECT_EQ(ReadFormBinaryExact(c.bytes, got, e), c.offset < 0) << e.ToString();
+    if (c.offset >= 0) {
+      EXPECT_EQ(e.Offset, c.offset);
+      EXPECT_EQ(e.Message, c.message);
+    } else {
+      EXPECT_EQ(got, root);
+    }
+  }
+}
+
 TEST(FormBadInput, DeepNestingIsRefusedNotFollowed) {
   const int deep = 100000;
   TFormObject root;
@@ -609,7 +752,7 @@ TEST(FormBadInput, DeepNestingIsRefusedNotFollowed) {
   EXPECT_FALSE(ParseFormText(collections, root, e));
   EXPECT_NE(e.Message.find("nested too deeply"), std::string::npos);
 
-  const std::string head("TPF0\x01T\x01" "A\x01X", 9);
+  const std::string head("TPF0\x01T\x01" "A\x01X", 10);  // property X, then lists
   EXPECT_FALSE(ReadFormBinary(head + std::string(deep, '\x01'), root, e));
   EXPECT_NE(e.Message.find("nested too deeply"), std::string::npos);
   std::string binObjects = "TPF0";
@@ -646,9 +789,11 @@ TEST(FormBadInput, RandomBytesNeverCrash) {
     TFormObject root;
     TFormError e;
     if (ReadFormBinary(b, root, e)) {
-      // Whatever reads must write and read back to the same tree.
+      // Whatever reads must write and read back to the same tree, and go to text that
+      // reads back.
       TFormObject again;
       ASSERT_TRUE(ReadFormBinary(WriteFormBinary(root), again, e)) << e.ToString();
+      ASSERT_TRUE(ParseFormText(WriteFormText(root), again, e)) << e.ToString() << "\n" << Hex(b);
     } else {
       EXPECT_GE(e.Offset, 0);
     }

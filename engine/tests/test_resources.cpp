@@ -2,6 +2,10 @@
 // file-information reader needs) from real libraries on disk.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 
 #include "KstElfImage.h"
@@ -123,6 +127,58 @@ TEST(ElfImage, TruncatedAndForeignFilesFailWithoutCrashing) {
   for (std::size_t keep : {std::size_t{16}, std::size_t{64}, bytes.size() / 2, bytes.size() - 1}) {
     EXPECT_FALSE(ReadElfImage(std::string_view(bytes).substr(0, keep), image, error)) << keep;
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// Files this platform cannot use, and damaged ones, each get a message that says which.
+TEST(ElfImage, ForeignAndDamagedFilesSayWhatIsWrong) {
+  std::string good, error;
+  ASSERT_TRUE(ReadFileBytes(EngineLibrary(), good, &error)) << error;
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, good.data(), sizeof eh);
+  const std::uint64_t headersEnd = eh.e_shoff + std::uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr);
+  const auto patched = [&](std::size_t at, std::string_view bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  const auto le64 = [](std::uint64_t v) {
+    std::string b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+  };
+  // Section 1 moved to the last byte of the file: its data cannot lie inside.
+  const std::size_t section1Offset = eh.e_shoff + sizeof(Elf64_Shdr) + offsetof(Elf64_Shdr, sh_offset);
+  struct Case {
+    std::string bytes;
+    std::string message;  // the whole message, or its start when it ends in "..."
+  } cases[] = {
+      {patched(EI_CLASS, "\x01"), "32-bit ELF is not supported (plugins and programs here are 64-bit)"},
+      {patched(EI_DATA, "\x02"),
+       "big-endian ELF is not supported (plugins and programs here are little-endian)"},
+      {patched(EI_CLASS, "\x07"), "unknown ELF class 7 (corrupt?)"},
+      {patched(EI_DATA, std::string(1, '\0')), "unknown ELF byte order 0 (corrupt?)"},
+      {good.substr(0, 40), "truncated at byte 40: the ELF header alone takes 64 bytes"},
+      {good.substr(0, 4096),
+       "truncated at byte 4096: the section headers reach to byte " + std::to_string(headersEnd)},
+      {good.substr(0, good.size() - 1), "truncated at byte " + std::to_string(good.size() - 1) +
+                                            ": the section headers reach to byte " +
+                                            std::to_string(headersEnd)},
+      {patched(section1Offset, le64(good.size() - 1)),
+       "truncated at byte " + std::to_string(good.size()) + ": section 1 (..."},
+      {patched(offsetof(Elf64_Ehdr, e_shoff), le64(0)), "the file has no section headers"},
+      {patched(0, "\x7F" "ELG"), "not an ELF file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TKstElfImage image;
+    EXPECT_FALSE(ReadElfImage(c.bytes, image, error));
+    if (c.message.size() > 3 && c.message.compare(c.message.size() - 3, 3, "...") == 0)
+      EXPECT_EQ(error.substr(0, c.message.size() - 3), c.message.substr(0, c.message.size() - 3));
+    else
+      EXPECT_EQ(error, c.message);
+    // libelf's "no error" never reaches a message.
+    EXPECT_EQ(error.find("no error"), std::string::npos) << error;
   }
 }
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <random>
+#include <stdexcept>
 
 #include "KstStrings.h"
 
@@ -38,21 +41,221 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* err) 
     SetErr(err, path + ": is a folder, not a file");
     return false;
   }
-  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      SetErr(err, Reason(path, e));
-      return false;
+  try {
+    // The size is a hint only: a sparse file may claim far more than memory holds, and the
+    // string grows as the bytes really arrive.
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(std::min<off_t>(st.st_size, off_t{64} << 20)));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        SetErr(err, Reason(path, e));
+        return false;
+      }
+      if (n == 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    out = std::string();
+    SetErr(err, path + ": out of memory reading it");
+    return false;
+  } catch (const std::length_error&) {
+    ::close(fd);
+    out = std::string();
+    SetErr(err, path + ": out of memory reading it");
+    return false;
   }
   ::close(fd);
+  return true;
+}
+
+std::string DescribeByteCount(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  int u = 0;
+  std::uint64_t unit = 1024;
+  while (u < 5 && bytes / unit >= 1024) {
+    unit *= 1024;
+    ++u;
+  }
+  char amount[32];
+  if (bytes % unit == 0)
+    std::snprintf(amount, sizeof amount, "%llu", static_cast<unsigned long long>(bytes / unit));
+  else  // one decimal, cut rather than rounded up, so that a size never reads as the limit
+    std::snprintf(amount, sizeof amount, "%llu.%llu", static_cast<unsigned long long>(bytes / unit),
+                  static_cast<unsigned long long>((bytes % unit) * 10 / unit));
+  return std::string(amount) + " " + units[u] + " (" + std::to_string(bytes) + " bytes)";
+}
+
+namespace {
+
+// What a file of this kind is called when it cannot be read or written whole, or nullptr
+// for the kinds that can (plain files, pipes).
+const char* NotAFileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode) || S_ISFIFO(mode)) return nullptr;
+  return "a file of an unknown kind";
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadInputFile(const std::string& path, std::string& out, std::string* err, std::uint64_t limit) {
+  out.clear();
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? std::string("standard input") : path;
+  const std::string limitText = DescribeByteCount(limit);
+  int fd = STDIN_FILENO;
+  struct stat st {};
+  if (!standardInput) {
+    // Looked at before opening: opening some devices already does something.
+    if (::stat(path.c_str(), &st) != 0) {
+      SetErr(err, Reason(path, errno));
+      return false;
+    }
+    if (const char* kind = NotAFileKind(st.st_mode)) {
+      SetErr(err, path + ": is " + kind + ", not a file" +
+                      (S_ISDIR(st.st_mode) ? "" : " (give a file, or '-' for standard input)"));
+      return false;
+    }
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      SetErr(err, Reason(path, errno));
+      return false;
+    }
+  }
+  const auto finish = [&](bool ok, std::string message) {
+    if (!standardInput) ::close(fd);
+    if (!ok) {
+      out = std::string();
+      SetErr(err, std::move(message));
+    }
+    return ok;
+  };
+  if (::fstat(fd, &st) != 0) return finish(false, Reason(name, errno));
+  if (!standardInput) {
+    if (const char* kind = NotAFileKind(st.st_mode))  // replaced since it was looked at
+      return finish(false, name + ": is " + kind + ", not a file");
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit)
+    return finish(false, name + ": too large to read: " +
+                             DescribeByteCount(static_cast<std::uint64_t>(st.st_size)) +
+                             ", more than the " + limitText + " an input may hold");
+  try {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return finish(false, Reason(name, errno));
+      }
+      if (n == 0) break;
+      if (out.size() + static_cast<std::uint64_t>(n) > limit)
+        return finish(false, name + ": too large to read: more than the " + limitText +
+                                 " an input may hold");
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    return finish(false, name + ": out of memory reading it");
+  } catch (const std::length_error&) {
+    return finish(false, name + ": out of memory reading it");
+  }
+  return finish(true, {});
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* err) {
+  if (path == "-") {
+    int e = 0;
+    // What the tool printed through stdio before must come first.
+    if (std::fflush(stdout) != 0 || !WriteAll(STDOUT_FILENO, bytes, e)) {
+      SetErr(err, "standard output: " + std::string(std::strerror(e ? e : errno)));
+      return false;
+    }
+    return true;
+  }
+  if (path.empty()) {
+    SetErr(err, "no output file named");
+    return false;
+  }
+  // Follows links one step at a time, so that a link to a name that does not exist yet
+  // creates that name, as writing through the link would.
+  std::string target = path;
+  const auto named = [&](const std::string& what) {
+    return target == path ? path + ": " + what : path + " (a link to " + target + "): " + what;
+  };
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        SetErr(err, named(std::strerror(errno)));
+        return false;
+      }
+      break;  // a new name
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (hops >= 40) {
+        SetErr(err, named(std::strerror(ELOOP)));
+        return false;
+      }
+      std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+      if (n < 0) {
+        SetErr(err, named(std::strerror(errno)));
+        return false;
+      }
+      link.resize(static_cast<std::size_t>(n));
+      target = !link.empty() && link[0] == '/' ? link : ExtractFilePath(target) + link;
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) break;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+      // Written to as it is: replacing a device or a pipe by a file would break it.
+      const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      int e = 0;
+      if (fd < 0) {
+        SetErr(err, named(std::strerror(errno)));
+        return false;
+      }
+      const bool ok = WriteAll(fd, bytes, e);
+      if (::close(fd) != 0 && ok) e = errno;
+      if (!ok || e != 0) {
+        SetErr(err, named(std::strerror(e)));
+        return false;
+      }
+      return true;
+    }
+    SetErr(err, named(std::string("is ") + NotAFileKind(st.st_mode) +
+                      ", not a file; nothing was written"));
+    return false;
+  }
+  std::string e;
+  if (!WriteFileAtomic(target, bytes, &e)) {
+    // WriteFileAtomic names the target; a message names what the user gave.
+    const std::string prefix = target + ": ";
+    SetErr(err, e.compare(0, prefix.size(), prefix) == 0 ? named(e.substr(prefix.size())) : e);
+    return false;
+  }
   return true;
 }
 

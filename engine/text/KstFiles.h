@@ -2,6 +2,7 @@
 // the separator, and Windows paths from project files resolved as Windows would.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,30 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* err =
 // Writes the bytes to a temporary file in the same folder and renames it over path, so
 // that a crash never leaves a half-written file. Keeps the permissions of an existing file.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* err = nullptr);
+
+// ---- inputs and outputs of the command-line tools --------------------------------------
+
+// The most one input may hold: a form, a model file, a table, a library. A file beyond it is
+// refused with its name and size, instead of being read until memory runs out.
+inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t{256} << 20;  // 256 MiB
+
+// Reads one input whole, as a command-line tool takes it: "-" is standard input; a plain
+// file or a pipe is read up to `limit` bytes, and beyond that fails with a message naming
+// the file and its size; devices, folders and sockets are refused without being opened.
+// Running out of memory is a failure like any other, never an exception. On failure
+// returns false and, when err is given, sets it to "<path>: <reason>".
+bool ReadInputFile(const std::string& path, std::string& out, std::string* err = nullptr,
+                   std::uint64_t limit = kMaxInputBytes);
+
+// Writes one output whole, as a command-line tool writes it: "-" is standard output; a
+// plain file or a name that does not exist yet is replaced atomically (WriteFileAtomic); a
+// symbolic link is followed and its target replaced the same way, so that the link stays a
+// link; a character or block device or a pipe is written to directly. Anything else (a
+// folder, a socket) is refused and left as it is.
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* err = nullptr);
+
+// "0 bytes", "1 byte", "1023 bytes", "300 MiB (314572800 bytes)": a size for a message.
+std::string DescribeByteCount(std::uint64_t bytes);
 
 bool FileExists(const std::string& path);       // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);

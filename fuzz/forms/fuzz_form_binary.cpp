@@ -1,5 +1,5 @@
 // The binary form reader on any bytes. Whatever reads must write back to a binary form
-// that reads to the same tree, and must turn into text without harm.
+// that reads to the same tree, and must turn into text that reads back.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kst::TFormObject again;
   if (!kst::ReadFormBinary(written, again, error) || !(again == root)) std::abort();
   if (kst::WriteFormBinary(again) != written) std::abort();
-  // Names in a binary form need not be identifiers, so the text may not parse back; it
-  // must only be written without harm.
+  // The reader refuses names and numbers that the text form cannot hold.
   kst::TFormObject fromText;
-  (void)kst::ParseFormText(kst::WriteFormText(root), fromText, error);
+  if (!kst::ParseFormText(kst::WriteFormText(root), fromText, error)) std::abort();
+  // The exact read agrees with the plain one wherever the form fills the bytes.
+  kst::TFormObject exact;
+  if (kst::ReadFormBinaryExact(bytes, exact, error) && !(exact == root)) std::abort();
   return 0;
 }

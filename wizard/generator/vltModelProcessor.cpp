@@ -996,6 +996,16 @@ std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S)
     if (!hasBrace)
       warn(line, "\"" + Shown(RawConstruct(s, pos, next)) + "\" has no closing \"}\"");
   };
+  // A parameter reaches to the next "}", wherever it is: a construct whose "}" was left out
+  // takes the lines up to a later one as its name or options.
+  const auto overLineBreak = [&](std::size_t line, Lines& lines, const std::string& text,
+                                 std::size_t next) {
+    const std::size_t brk = text.find_first_of("\r\n");
+    if (brk == std::string::npos) return;
+    warn(line, "\"" + Shown(text.substr(0, brk)) + "\" runs over a line break: everything up to "
+               "the \"}\" on line " + IntToStr(static_cast<long long>(lines.At(next - 1))) +
+               " is taken as its parameter");
+  };
 
   {
     Lines lines{S};
@@ -1007,6 +1017,7 @@ std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S)
       if (N.Kind == 0) break;
       const std::size_t line = lines.At(N.Pos);
       unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());
+      overLineBreak(line, lines, N.Text, N.NextPos);
       if (N.Kind == kBegin) {
         open.emplace_back(line, N.Text.empty() ? RawConstruct(S, N.Pos, N.NextPos) : N.Text);
       } else if (N.Kind == kEnd) {
@@ -1029,6 +1040,7 @@ std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S)
       if (N.Kind == 0) break;
       const std::size_t line = lines.At(N.Pos);
       unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());
+      overLineBreak(line, lines, N.Text, N.NextPos);
       if (N.Kind == kIfdef || N.Kind == kIfndef) {
         open.emplace_back(line, N.Text.empty() ? RawConstruct(S, N.Pos, N.NextPos) : N.Text);
       } else if (N.Kind == kEndif) {

@@ -134,8 +134,9 @@ class TvltModelProcessor {
   TResolvedName ResolveName(std::string_view N);
 
   // Warnings about constructs that do not pair up in a model text (a stray {#END} or
-  // {$ENDIF}, a {#BEGIN} or {$IFDEF} never closed, a construct without its "}"), each as
-  // "line N: ...". Execute copes with all of them; this tells a model author about them.
+  // {$ENDIF}, a {#BEGIN} or {$IFDEF} never closed, a construct without its "}", one whose
+  // parameter runs over a line break to a "}" lines later), each as "line N: ...". Execute
+  // copes with all of them; this tells a model author about them.
   static std::vector<std::string> BalanceWarnings(std::string_view S);
 
  private:

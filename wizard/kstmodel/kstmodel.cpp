@@ -9,6 +9,7 @@
 
 #include "KstFiles.h"
 #include "KstStrings.h"
+#include "KstToolMain.h"
 #include "vltModelProcessor.h"
 
 using namespace kst;
@@ -27,14 +28,24 @@ constexpr const char* kUsage =
     "                     Command.Count=2 and Command.#0.Name=Open\n"
     "  -s, --ddir FILE    the switches table (DDir): Name=Value lines with 1 (defined) or\n"
     "                     0 (undefined), such as ddSafeBlocks=1\n"
-    "  -o, --output FILE  write the result to FILE (replaced whole, never half-written)\n"
-    "                     instead of printing it\n"
-    "  -q, --quiet        do not warn about constructs that do not pair up\n"
+    "  -o, --output FILE  write the result to FILE (replaced whole, never half-written;\n"
+    "                     a symbolic link keeps pointing at the new file, a device or a\n"
+    "                     pipe is written to as it is) instead of printing it\n"
+    "  -q, --quiet        do not print warnings\n"
     "  -h, --help         show this help\n"
     "\n"
-    "In the table files each line is one entry; the two characters \\n in a value stand for\n"
-    "a line break. Blank lines and lines starting with ';' are skipped. Both tables must\n"
-    "hold at least one entry.\n"
+    "In the table files each line is one entry. In a value the two characters \\n stand\n"
+    "for a line break and \\\\ for one backslash (so C:\\Projects\\\\new is C:\\Projects\\new);\n"
+    "any other backslash stays as it is. Blank lines and lines starting with ';' are\n"
+    "skipped. Both tables must hold at least one entry.\n"
+    "\n"
+    "'-' as MODEL-FILE or as a table file reads standard input (for one of them only);\n"
+    "'-' as the output writes standard output. Each input may hold up to 256 MiB.\n"
+    "\n"
+    "Warnings (on standard error; the text is still produced): constructs that do not pair\n"
+    "up, a construct whose parameter runs over a line break to a '}' on a later line, and\n"
+    "a count entry (Name.Count) that is not a whole number from 0 to 2147483647, which\n"
+    "makes a loop over that list run no times.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written or the processor\n"
     "reports an error, 2 on a usage error.\n";
@@ -45,11 +56,38 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// A value as a table file writes it: "\n" is a line break, "\\" one backslash, and every
+// other backslash stays, so that most Windows paths need no care.
+std::string Unescape(std::string_view v) {
+  std::string r;
+  r.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size() && (v[i + 1] == 'n' || v[i + 1] == '\\')) {
+      r += v[i + 1] == 'n' ? "\r\n" : "\\";
+      ++i;
+    } else {
+      r += v[i];
+    }
+  }
+  return r;
+}
+
+// A loop runs once per item of the count its list names; a count the processor cannot read
+// as a whole number, or a negative one, silently makes the loop run no times.
+bool IsCountName(std::string_view name) {
+  constexpr std::string_view suffix = ".Count";
+  return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
+}
+
 // Reads a Name=Value table file into list; on failure returns false with a message naming
-// the file (and the line, for a malformed entry).
-bool LoadTable(const std::string& path, TStringList& list, std::string& error) {
+// the file (and the line, for a malformed entry). Warnings about its entries, naming the
+// file and line, go to warnings.
+bool LoadTable(const std::string& path, TStringList& list, std::string& error,
+               std::vector<std::string>& warnings) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes, &error)) return false;
+  if (!ReadInputFile(path, bytes, &error)) return false;
   // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   TStringList lines;
@@ -60,17 +98,24 @@ bool LoadTable(const std::string& path, TStringList& list, std::string& error) {
     if (trimmed.empty() || trimmed[0] == ';') continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = path + ":" + IntToStr(i + 1) + ": expected Name=Value, found \"" + line + "\"";
+      error = Shown(path) + ":" + IntToStr(i + 1) + ": expected Name=Value, found \"" + line + "\"";
       return false;
     }
-    list.Add(line.substr(0, eq + 1) + StringReplaceAll(line.substr(eq + 1), "\\n", "\r\n"));
+    const std::string name = line.substr(0, eq);
+    const std::string value = Unescape(std::string_view(line).substr(eq + 1));
+    int count = 0;
+    if (IsCountName(name) && (!TryStrToInt(value, count) || count < 0))
+      warnings.push_back(Shown(path) + ":" + IntToStr(i + 1) + ": warning: " + name + "=" + value +
+                         " is not a count (a whole number from 0 to 2147483647); a loop over "
+                         "this list runs no times");
+    list.Add(name + "=" + value);
   }
   return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::string modelPath, dataPath, ddirPath, outputPath;
   bool quiet = false;
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -112,52 +157,55 @@ int main(int argc, char** argv) {
     modelPath = a;
   }
   if (modelPath.empty()) return UsageError("no model file given");
+  if ((modelPath == "-") + (dataPath == "-") + (ddirPath == "-") > 1)
+    return UsageError("standard input ('-') can stand for one input only");
 
   TvltModelProcessor processor;
   std::string error;
   std::string model;
-  if (!ReadFileBytes(modelPath, model, &error)) {
+  std::vector<std::string> tableWarnings;
+  if (!ReadInputFile(modelPath, model, &error)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
-  if (!dataPath.empty() && !LoadTable(dataPath, processor.Data, error)) {
+  if (!dataPath.empty() && !LoadTable(dataPath, processor.Data, error, tableWarnings)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
-  if (!ddirPath.empty() && !LoadTable(ddirPath, processor.DDir, error)) {
+  std::vector<std::string> ignored;  // the switches table holds no counts
+  if (!ddirPath.empty() && !LoadTable(ddirPath, processor.DDir, error, ignored)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
   processor.Input.SetText(model);
 
-  if (!quiet)
+  if (!quiet) {
+    for (const auto& w : tableWarnings) std::fprintf(stderr, "kstmodel: %s\n", w.c_str());
     for (const auto& w : TvltModelProcessor::BalanceWarnings(processor.Input.Text()))
-      std::fprintf(stderr, "kstmodel: %s: warning: %s\n", modelPath.c_str(), w.c_str());
+      std::fprintf(stderr, "kstmodel: %s: warning: %s\n", Shown(modelPath).c_str(), w.c_str());
+  }
 
   if (!processor.Execute(error)) {
     std::string hint;
     if (processor.Input.Count() == 0) hint = " (the model file is empty)";
     else if (processor.Data.Count() == 0)
       hint = dataPath.empty() ? " (give a --data file with at least one Name=Value line)"
-                              : " (" + dataPath + " holds no entry)";
+                              : " (" + Shown(dataPath) + " holds no entry)";
     else if (processor.DDir.Count() == 0)
       hint = ddirPath.empty() ? " (give a --ddir file with at least one Name=Value line)"
-                              : " (" + ddirPath + " holds no entry)";
-    std::fprintf(stderr, "kstmodel: %s: %s%s\n", modelPath.c_str(), error.c_str(), hint.c_str());
+                              : " (" + Shown(ddirPath) + " holds no entry)";
+    std::fprintf(stderr, "kstmodel: %s: %s%s\n", Shown(modelPath).c_str(), error.c_str(),
+                 hint.c_str());
     return 1;
   }
 
-  const std::string text = processor.Output.Text();
-  if (!outputPath.empty()) {
-    if (!WriteFileAtomic(outputPath, text, &error)) {
-      std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
-      return 1;
-    }
-    return 0;
-  }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "kstmodel: cannot write the output: %s\n", std::strerror(errno));
+  if (!WriteOutputFile(outputPath.empty() ? "-" : outputPath, processor.Output.Text(), &error)) {
+    std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return RunToolMain("kstmodel", [&] { return Main(argc, argv); });
 }

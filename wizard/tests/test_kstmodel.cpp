@@ -1,7 +1,11 @@
 // The kstmodel command line, run as a program over files on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -130,6 +134,107 @@ TEST_F(KstModelTool, ErrorsNameTheFileAndFail) {
 TEST_F(KstModelTool, HelpDescribesTheOptions) {
   const Result r = Run("--help");
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* word : {"Usage: kstmodel", "--data", "--ddir", "--output", "\\n", "--quiet"})
+  for (const char* word : {"Usage: kstmodel", "--data", "--ddir", "--output", "\\n", "\\\\",
+                           "--quiet", "'-'", "256 MiB", "2147483647"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// "\\" in a table is one backslash, so that Windows paths can be written; counts that are
+// not whole numbers from 0 to 2^31-1 and parameters that run over a line break are warned
+// about, naming the entry or the line.
+TEST_F(KstModelTool, TableEscapesAndWarnings) {
+  const std::string data = Write("data.txt",
+      "Path=C:\\Projects\\\\new\\src\r\n"     // 1
+      "Hint=one\\ntwo\r\n"                       // 2
+      "Literal=a\\\\nb\r\n"                      // 3
+      "Command.Count=-1\r\n"                      // 4
+      "CustomClass.Count=abc\r\n"                 // 5
+      "ExpectedMsg.Count=3000000000\r\n"          // 6
+      "Item.count= 2\r\n"                         // 7: leading blanks are read, any case
+      "Other.Count=2\r\n"                         // 8
+      "Command.#0.Param.Count=\r\n");             // 9
+  const std::string ddir = Write("ddir.txt", "ddX=1\r\n");
+  const std::string model = Write("Main.pas",
+      "{#VAR Path}|{#VAR Hint}|{#VAR Literal}\r\n"
+      "{#BEGIN Command}c{#END}{#BEGIN Other}o{#END}\r\n"
+      "{#VAR Command.\r\nName}\r\n");
+  Result r = Run("-d '" + data + "' -s '" + ddir + "' '" + model + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "C:\\Projects\\new\\src|one\r\ntwo|a\\nb\r\noo\r\n");
+  const std::string notACount =
+      " is not a count (a whole number from 0 to 2147483647); a loop over this list runs no times\n";
+  EXPECT_EQ(r.err,
+            "kstmodel: " + data + ":4: warning: Command.Count=-1" + notACount +
+            "kstmodel: " + data + ":5: warning: CustomClass.Count=abc" + notACount +
+            "kstmodel: " + data + ":6: warning: ExpectedMsg.Count=3000000000" + notACount +
+            "kstmodel: " + data + ":9: warning: Command.#0.Param.Count=" + notACount +
+            "kstmodel: " + model + ": warning: line 3: \"{#VAR Command.\" runs over a line break: "
+            "everything up to the \"}\" on line 4 is taken as its parameter\n");
+  r = Run("-q -d '" + data + "' -s '" + ddir + "' '" + model + "'");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+// Outputs that are devices, links or folders; inputs that never end or claim terabytes;
+// standard input and output.
+TEST_F(KstModelTool, OddInputsAndOutputsAreHandledSoundly) {
+  const std::string model = Write("Main.pas", "unit {#VAR Name};\r\n");
+  const std::string data = Write("data.txt", "Name=Main\r\n");
+  const std::string ddir = Write("ddir.txt", "ddX=1\r\n");
+  const std::string tables = "-d '" + data + "' -s '" + ddir + "' ";
+  fs::create_directory(dir_ / "real");
+  Write("real/out.pas", "old");
+  fs::create_symlink("real/out.pas", dir_ / "link.pas");
+  fs::create_directory(dir_ / "folder");
+  const std::string huge = (dir_ / "huge.pas").string();
+  {
+    std::FILE* f = std::fopen(huge.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), 15ll << 40), 0);  // sparse: takes no room
+    std::fclose(f);
+  }
+  // Devices of our own: a tool that replaced them would not harm the system's.
+  std::string null = (dir_ / "null").string(), full = (dir_ / "full").string();
+  const bool devices = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  const std::string link = (dir_ / "link.pas").string(), folder = (dir_ / "folder").string();
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string out;
+    std::string err;  // its start
+  };
+  std::vector<Case> cases = {
+      {tables + "-o '" + link + "' '" + model + "'", 0, "", ""},
+      {tables + "-o - '" + model + "'", 0, "unit Main;\r\n", ""},
+      {tables + "- < '" + model + "'", 0, "unit Main;\r\n", ""},
+      {"-d - -s '" + ddir + "' '" + model + "' < '" + data + "'", 0, "unit Main;\r\n", ""},
+      {tables + "-o '" + folder + "' '" + model + "'", 1, "",
+       "kstmodel: " + folder + ": is a folder, not a file; nothing was written"},
+      {tables + "/dev/zero", 1, "", "kstmodel: /dev/zero: is a character device, not a file"},
+      {tables + "'" + huge + "'", 1, "",
+       "kstmodel: " + huge + ": too large to read: 15 TiB (16492674416640 bytes), more than the "
+       "256 MiB (268435456 bytes) an input may hold"},
+      {"-d - -s - '" + model + "'", 2, "", "kstmodel: standard input ('-') can stand for one input only"},
+  };
+  if (devices) {
+    cases.push_back({tables + "-o '" + null + "' '" + model + "'", 0, "", ""});
+    cases.push_back({tables + "-o '" + full + "' '" + model + "'", 1, "",
+                     "kstmodel: " + full + ": No space left on device"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
+  std::string written;
+  ASSERT_TRUE(ReadFileBytes((dir_ / "real/out.pas").string(), written));
+  EXPECT_EQ(written, "unit Main;\r\n");
+  if (devices) {
+    EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
+    EXPECT_EQ(fs::symlink_status(full).type(), fs::file_type::character);
+  }
 }

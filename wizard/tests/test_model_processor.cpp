@@ -412,6 +412,12 @@ TEST(ModelProcessor, BalanceWarningsPointAtTheLines) {
        {"line 1: \"{#BEGIN Command}\" is never closed by {#END}; it is copied as written",
         "line 2: \"{$IFNDEF ddX}\" is never closed by {$ENDIF}; it is copied as written"}},
       {"\n\n{#VAR x", {"line 3: \"{#VAR\" has no closing \"}\""}},
+      // A "}" left out: the parameter runs on to the next one, lines later.
+      {"{#VAR Command.\r\nName}\r\n{$IFDEF\r\r\nddX}{$ENDIF}\n",
+       {"line 1: \"{#VAR Command.\" runs over a line break: everything up to the \"}\" on line 2 "
+        "is taken as its parameter",
+        "line 3: \"{$IFDEF\" runs over a line break: everything up to the \"}\" on line 5 is "
+        "taken as its parameter"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TvltModelProcessor::BalanceWarnings(c.model), c.warnings) << c.model;

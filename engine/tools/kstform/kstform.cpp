@@ -8,6 +8,7 @@
 #include "KstFiles.h"
 #include "KstForms.h"
 #include "KstStrings.h"
+#include "KstToolMain.h"
 
 using namespace kst;
 
@@ -28,8 +29,14 @@ const char* const kUsage =
     "                   or text) as a text form to OUT (CR LF line ends).\n"
     "  tree FILE        print the object tree: objects with their classes and\n"
     "                   nesting, and the names and kinds of their properties.\n"
-    "  check FILE...    tell what each file is and whether it is a valid form.\n"
+    "  check FILE...    tell what each file is and whether it is a valid form; bytes\n"
+    "                   after the end of a form make it invalid.\n"
     "  --help           show this help.\n"
+    "\n"
+    "IN or FILE '-' reads standard input, OUT '-' writes standard output. A form file\n"
+    "may hold up to 256 MiB; devices are not read. OUT is replaced whole, never left\n"
+    "half-written; when OUT is a symbolic link its target is replaced and the link\n"
+    "kept; a device or a pipe is written to as it is.\n"
     "\n"
     "Errors name the file and the position: line and column in a text form, byte\n"
     "offset in a binary form. The exit status is 0 on success, 1 when a file is\n"
@@ -48,9 +55,13 @@ struct Loaded {
   std::size_t Size = 0;
 };
 
+std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// A file is one form from its first byte to its last: bytes after the form are an error, in
+// a binary form as much as in a text form.
 bool Load(const std::string& path, Loaded& out) {
   std::string bytes, err;
-  if (!ReadFileBytes(path, bytes, &err)) {
+  if (!ReadInputFile(path, bytes, &err)) {
     std::fprintf(stderr, "kstform: %s\n", err.c_str());
     return false;
   }
@@ -60,16 +71,18 @@ bool Load(const std::string& path, Loaded& out) {
   bool ok = false;
   switch (out.Format) {
     case TFormFormat::Text: ok = ParseFormText(bytes, out.Root, e); break;
-    case TFormFormat::Binary: ok = ReadFormBinary(bytes, out.Root, e, &out.Header, &out.HasHeader); break;
+    case TFormFormat::Binary:
+      ok = ReadFormBinaryExact(bytes, out.Root, e, &out.Header, &out.HasHeader);
+      break;
     case TFormFormat::Unknown:
       std::fprintf(stderr,
                    "kstform: %s: not a form file (neither a text form starting with 'object', "
                    "'inherited' or 'inline' nor a binary form starting with TPF0)\n",
-                   path.c_str());
+                   Shown(path).c_str());
       return false;
   }
   if (!ok) {
-    std::fprintf(stderr, "kstform: %s: %s form: %s\n", path.c_str(),
+    std::fprintf(stderr, "kstform: %s: %s form: %s\n", Shown(path).c_str(),
                  out.Format == TFormFormat::Text ? "text" : "binary", e.ToString().c_str());
     return false;
   }
@@ -78,7 +91,7 @@ bool Load(const std::string& path, Loaded& out) {
 
 bool Save(const std::string& path, const std::string& bytes) {
   std::string err;
-  if (!WriteFileAtomic(path, bytes, &err)) {
+  if (!WriteOutputFile(path, bytes, &err)) {
     std::fprintf(stderr, "kstform: %s\n", err.c_str());
     return false;
   }
@@ -175,14 +188,24 @@ int ToText(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage("to-text needs IN and OUT");
   Loaded l;
   if (!Load(args[0], l)) return 1;
-  return Save(args[1], WriteFormText(l.Root)) ? 0 : 1;
+  const std::string text = WriteFormText(l.Root);
+  // The reader refuses what text cannot hold; this makes sure no text is written that
+  // would not read back, whatever slipped through.
+  TFormObject back;
+  TFormError e;
+  if (!ParseFormText(text, back, e)) {
+    std::fprintf(stderr, "kstform: %s: the form cannot be written as text that reads back (%s); "
+                 "nothing was written\n", Shown(args[0]).c_str(), e.ToString().c_str());
+    return 1;
+  }
+  return Save(args[1], text) ? 0 : 1;
 }
 
 int Tree(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage("tree needs one FILE");
   Loaded l;
   if (!Load(args[0], l)) return 1;
-  std::printf("%s: %s\n", args[0].c_str(), Describe(l).c_str());
+  std::printf("%s: %s\n", Shown(args[0]).c_str(), Describe(l).c_str());
   PrintObject(l.Root, "");
   return 0;
 }
@@ -198,7 +221,7 @@ int Check(const std::vector<std::string>& args) {
     }
     std::size_t objects = 0, props = 0;
     Count(l.Root, objects, props);
-    std::printf("%s: valid %s, %zu bytes: %s: %s, %zu object%s, %zu propert%s\n", f.c_str(),
+    std::printf("%s: valid %s, %zu bytes: %s: %s, %zu object%s, %zu propert%s\n", Shown(f).c_str(),
                 Describe(l).c_str(), l.Size, l.Root.Name.c_str(), l.Root.ClassName.c_str(), objects,
                 objects == 1 ? "" : "s", props, props == 1 ? "y" : "ies");
   }
@@ -207,7 +230,7 @@ int Check(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string cmd = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
@@ -225,4 +248,8 @@ int main(int argc, char** argv) {
   if (cmd == "tree") return Tree(args);
   if (cmd == "check") return Check(args);
   return Usage(("unknown command " + cmd).c_str());
+}
+
+int main(int argc, char** argv) {
+  return RunToolMain("kstform", [&] { return Main(argc, argv); });
 }

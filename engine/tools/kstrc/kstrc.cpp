@@ -11,6 +11,7 @@
 #include "KstForms.h"
 #include "KstResources.h"
 #include "KstStrings.h"
+#include "KstToolMain.h"
 
 namespace {
 
@@ -30,7 +31,14 @@ const char* const kUsage =
     "  kstrc --list <library>     lists the resources of a library or program\n"
     "  kstrc --extract <library> <TYPE> <NAME> [<output file>]\n"
     "      writes one resource's data (a form as text) to the file, or to standard output\n"
-    "  kstrc --help               shows this text\n";
+    "      (also when the output file is '-')\n"
+    "  kstrc --help               shows this text\n"
+    "\n"
+    "An input (form, icon, bitmap, library) may hold up to 256 MiB; '-' reads standard\n"
+    "input, and devices are not read. Outputs are replaced whole, never left half-written;\n"
+    "a symbolic link keeps pointing at the replaced file, a device or a pipe is written to\n"
+    "as it is. -o - writes the generated source to standard output (give --blob then).\n"
+    "A binary form must end where its data ends (or where its resource header says).\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "kstrc: %s\n", message.c_str());
@@ -65,7 +73,7 @@ bool SplitNamed(const std::string& arg, bool nameOptional, std::string& name, st
 
 bool CompileForm(const std::string& path, TKstResource& out, std::string& error) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes, &error)) return false;
+  if (!ReadInputFile(path, bytes, &error)) return false;
   std::string binary;
   switch (DetectFormFormat(bytes)) {
     case TFormFormat::Text:
@@ -78,7 +86,7 @@ bool CompileForm(const std::string& path, TKstResource& out, std::string& error)
       // Re-written without the Windows resource header that binary form files carry.
       TFormObject root;
       TFormError fe;
-      if (!ReadFormBinary(bytes, root, fe)) {
+      if (!ReadFormBinaryExact(bytes, root, fe)) {
         error = path + ": " + fe.ToString();
         return false;
       }
@@ -147,7 +155,7 @@ int Compile(int argc, char** argv) {
       std::string name, file, data;
       if (!SplitNamed(value, icon, name, file))
         return Usage(opt + " needs NAME=file, got \"" + value + "\"");
-      if (!ReadFileBytes(file, data, &error)) return Fail(error);
+      if (!ReadInputFile(file, data, &error)) return Fail(error);
       if (icon && !IsPng(data) && !IsIco(data))
         return Fail(file + ": not an icon (a PNG or ICO file is expected)");
       if (!icon && !IsPng(data) && !IsBmp(data))
@@ -177,7 +185,11 @@ int Compile(int argc, char** argv) {
     }
   }
   if (output.empty()) return Usage("no output given (-o)");
-  if (blobPath.empty()) blobPath = ChangeFileExt(output, ".kstres");
+  if (blobPath == "-") return Usage("--blob needs a file: the assembler reads the bytes from it");
+  if (blobPath.empty()) {
+    if (output == "-") return Usage("-o - needs --blob <file>: the assembler reads the bytes from it");
+    blobPath = ChangeFileExt(output, ".kstres");
+  }
   // The assembler resolves .incbin from its own working folder: name the file absolutely.
   blobPath = std::filesystem::absolute(blobPath).lexically_normal().string();
   if (blobPath.find_first_of("\"\n") != std::string::npos || blobPath.find(")kstres") != std::string::npos)
@@ -194,11 +206,11 @@ int Compile(int argc, char** argv) {
 
   const std::string blob = EncodeResources(all);
   std::string error;
-  if (!ForceDirectories(ExtractFileDir(output), &error) ||
+  if ((output != "-" && !ForceDirectories(ExtractFileDir(output), &error)) ||
       !ForceDirectories(ExtractFileDir(blobPath), &error))
     return Fail(error);
-  if (!WriteFileAtomic(blobPath, blob, &error)) return Fail(error);
-  if (!WriteFileAtomic(output, GeneratedSource(blobPath, blob), &error)) return Fail(error);
+  if (!WriteOutputFile(blobPath, blob, &error)) return Fail(error);
+  if (!WriteOutputFile(output, GeneratedSource(blobPath, blob), &error)) return Fail(error);
   return 0;
 }
 
@@ -226,19 +238,23 @@ int Extract(const std::string& library, const std::string& type, const std::stri
   const TKstResource* r = FindResource(res, UpperCase(type), name);
   if (!r) return Fail(library + ": no " + UpperCase(type) + " resource named " + name);
   std::string data = r->data;
-  if (r->type == rtForm && !ObjectBinaryToText(r->data, data, error))
-    return Fail(library + ": form " + name + ": " + error);
-  if (output.empty()) {
-    std::fwrite(data.data(), 1, data.size(), stdout);
-    return 0;
+  if (r->type == rtForm) {
+    TFormObject root;
+    TFormError fe;
+    if (!ReadFormBinary(r->data, root, fe)) return Fail(library + ": form " + name + ": " + fe.ToString());
+    data = WriteFormText(root);
+    // No text leaves here that would not read back as a form.
+    if (!ParseFormText(data, root, fe))
+      return Fail(library + ": form " + name + ": cannot be written as text that reads back (" +
+                  fe.ToString() + ")");
   }
-  if (!WriteFileAtomic(output, data, &error)) return Fail(error);
+  if (!WriteOutputFile(output.empty() ? "-" : output, data, &error)) return Fail(error);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage, stdout);
@@ -254,4 +270,8 @@ int main(int argc, char** argv) {
     return Extract(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
   }
   return Compile(argc, argv);
+}
+
+int main(int argc, char** argv) {
+  return RunToolMain("kstrc", [&] { return Main(argc, argv); });
 }
