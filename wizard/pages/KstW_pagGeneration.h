@@ -51,8 +51,8 @@ class TpagGeneration : public TfrmPageBase {
   std::function<bool(TGenRunInput& Input, int& FailedStep, std::string& Advice)> CollectInput;
   // Shows a step's page (after a refusal). The default asks the navigator.
   std::function<void(int Step)> ShowStep;
-  // Opens a generated file inside the IDE (project or unit); unset outside it, where the
-  // desktop's "open" is used.
+  // Opens a generated file inside the IDE (project or unit); used only when running inside
+  // it (outside, the desktop's "open" is). The IDE's host puts its action services here.
   std::function<bool(const std::string& Target, bool IsProject)> IdeOpen;
 
   bool Okay() override;
