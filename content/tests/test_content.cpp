@@ -29,6 +29,8 @@
 #include "KstTestApp.h"
 #include "KstVars.h"
 #include "KstWizModel.h"
+#include "KstW_GenTemplate.h"
+#include "KstW_Generator.h"
 #include "vltModelProcessor.h"
 
 using namespace kst;
@@ -79,15 +81,6 @@ struct Settings {
   TStringList CustomDirs;  // the Custom Directives section handed to the model's page
 };
 
-// Pascal type and conversion routine per parameter type.
-const char* const kPascalTypes[17] = {
-    "Integer", "Boolean",  "Char",      "Extended",   "ShortString", "Pointer",
-    "PChar",   "TObject",  "TClass",    "WideChar",   "PWideChar",   "AnsiString",
-    "Currency", "Variant", "Variant",   "WideString", "Int64"};
-const char* const kConversions[17] = {
-    "Var2Int", "Var2Bol", "Var2Chr", "Var2Ext", "Var2Str", "Var2Ptr", "Var2PCh", "Var2Ptr", "Var2Ptr",
-    "Var2WCh", "Var2PWc", "Var2Str", "Var2Ext", "Var2Vnt", "Var2Vnt", "Var2WSt", "Var2Int"};
-
 // ---- the model plugins, loaded once per test program as the catalog loads them ------------
 
 struct LoadedModel {
@@ -115,350 +108,102 @@ LoadedModel& Model(const std::string& name) {
   return *m;
 }
 
-bool Starts(std::string_view prefix, std::string_view s) { return s.substr(0, prefix.size()) == prefix; }
 
-// ---- one generation run ------------------------------------------------------------------
+// ---- one generation run, through the wizard's generation core -----------------------------
+
+TGenFields ToFields(const Settings& s, const std::string& out) {
+  TGenFields f;
+  f.Radix = s.Radix;
+  f.BinExt = s.BinExt;
+  f.PluginClass = "kst" + s.Radix;
+  f.UnitName = s.Radix + "_Pin";
+  f.DeepName = s.DeepName;
+  f.Version = s.Version;
+  f.Author = s.Author;
+  f.Copyright = s.Copyright;
+  f.Description = s.Description;
+  f.MaxInstances = s.MaxInstances;
+  f.StrPairs = s.StrPairs;
+  f.Allocation = s.Allocation;
+  f.DualMode = s.DualMode;
+  f.SafeBlocks = s.SafeBlocks;
+  f.ExceptionsInSMR = s.ExceptionsInSMR;
+  f.ZeeZee = s.ZeeZee;
+  f.Messages = s.Messages;
+  f.IgnoreUnexpected = s.IgnoreUnexpected;
+  for (const Command& c : s.Commands) {
+    TGenCommand g;
+    g.Name = c.Name;
+    g.Event = c.Event;
+    g.Caption = c.Caption;
+    g.Hint = c.Hint;
+    g.NullInAll = c.NullInAll;
+    g.CheckPamType = c.CheckPamType;
+    g.CheckPamCount = c.CheckPamCount;
+    g.PredefinedEvent = c.PredefinedEvent;
+    for (const Param& p : c.Params) g.Params.push_back({p.Name, p.Type, p.Receiver});
+    f.Commands.push_back(g);
+  }
+  for (const CustomClass& c : s.Classes) {
+    TGenClass g;
+    g.ObjName = c.ObjName;
+    g.SysClassName = c.SysClass;
+    TIniFile info(kClasses + c.SysClass + "/INFO/[Class].ini");
+    g.BaseUnit = info.ReadString("Main", "BaseUnit", "UNDEFINED");
+    g.HoldsPluginAlias = info.ReadString("Main", "HoldsPluginAlias", "") == "1";
+    f.CustomClasses.push_back(g);
+  }
+  f.CreateHost = s.CreateHost;
+  f.HostProj = s.CreateHost ? s.HostProj : std::string();
+  f.OutputDir = out;
+  f.CustomDirs.Assign(s.CustomDirs);
+  return f;
+}
 
 class Generation {
  public:
+  Generation(std::string modelName, TGenFields fields, std::string outDir)
+      : modelName_(std::move(modelName)), fields_(std::move(fields)), out_(std::move(outDir)) {}
   Generation(std::string modelName, const Settings& s, std::string outDir)
-      : modelName_(std::move(modelName)), s_(s), out_(std::move(outDir)) {
-    modelDir_ = kModels + modelName_ + "/";
-    hostProj_ = s_.HostProj;
-  }
+      : Generation(modelName, ToFields(s, outDir), outDir) {}
 
   void Run() {
     LoadedModel& model = Model(modelName_);
     ASSERT_NE(model.Component, nullptr) << modelName_;
-    component_ = model.Component;
-    Prepare();
-    Process_File("MakeRes.bat", kMisc);
-    RewriteForm();
-    for (int i = static_cast<int>(s_.Classes.size()) - 1; i >= 0; --i) {
-      proc_.Data.SetValue("CustomClass.Index", IntToStr(i));
-      Process_Files(kClasses + s_.Classes[i].SysClass + "/");
+    TGenContext ctx;
+    ctx.ModelName = modelName_;
+    ctx.ModelRoot = kModels;
+    ctx.ModelSrcDir = kModels + modelName_ + "/";
+    ctx.Component = model.Component;
+    ctx.TemplateName = "Template";
+    ctx.TemplateFolder = "/templates/Test~Template";
+    ctx.MiscDir = kMisc;
+    ctx.ClassesDir = kClasses;
+    TKstGenerator gen(fields_, ctx);
+    TKstMethodResult r = smrUnexpectedError;
+    EXPECT_TRUE(gen.Build(r)) << modelName_ << ": " << r.Message;
+    for (const TGenFailure& f : gen.Plan.Failures) ADD_FAILURE() << f.File << ": " << f.Reason;
+    // Every model text balances its constructs.
+    for (const TGenItem& i : gen.Plan.Items) {
+      if (!i.Processed) continue;
+      std::string text;
+      if (ReadFileBytes(i.Source, text))
+        for (const std::string& w : TvltModelProcessor::BalanceWarnings(text)) ADD_FAILURE() << i.Source << ": " << w;
     }
-    Process_File("ooPinProj.dpr", modelDir_);
-    Process_Files(modelDir_);
-  }
-
- private:
-  // The tables of a run, in the order a run adds them.
-  void Prepare() {
-    TStringList& D = proc_.Data;
-    TStringList& S = proc_.DDir;
-    if (!s_.Classes.empty()) {
-      D.Add("CustomClass.Count=" + IntToStr(static_cast<int>(s_.Classes.size())));
-      for (std::size_t i = 0; i < s_.Classes.size(); ++i) {
-        TIniFile info(kClasses + s_.Classes[i].SysClass + "/INFO/[Class].ini");
-        const std::string n = "CustomClass.#" + IntToStr(static_cast<int>(i)) + ".";
-        D.Add(n + "BaseUnit=" + info.ReadString("Main", "BaseUnit", "UNDEFINED"));
-        D.Add(n + "Name=" + s_.Classes[i].ObjName);
-        D.Add(n + "HoldsPluginAlias=" +
-              std::string(info.ReadString("Main", "HoldsPluginAlias", "") == "1" ? "1" : "0"));
-      }
-    }
-    if (!s_.Commands.empty()) {
-      D.Add("Command.Count=" + IntToStr(static_cast<int>(s_.Commands.size())));
-      for (std::size_t i = 0; i < s_.Commands.size(); ++i) {
-        const Command& c = s_.Commands[i];
-        const std::string n = "Command.#" + IntToStr(static_cast<int>(i)) + ".";
-        D.Add(n + "Name=" + c.Name);
-        D.Add(n + "EventName=" + c.Event);
-        D.Add(n + "Caption=" + c.Caption);
-        D.Add(n + "Hint=" + c.Hint);
-        D.Add(n + "BitmapName=");
-        D.Add(n + "NullInAll=" + std::string(c.NullInAll ? "1" : "0"));
-        D.Add(n + "CheckPamType=" + std::string(c.CheckPamType ? "1" : "0"));
-        D.Add(n + "CheckPamCount=" + std::string(c.CheckPamCount ? "1  " : "0  "));
-        D.Add(n + "PredefinedEvent=" + c.PredefinedEvent);
-        if (c.Params.empty()) continue;
-        D.Add(n + "Param.Count=" + IntToStr(static_cast<int>(c.Params.size())));
-        for (std::size_t j = 0; j < c.Params.size(); ++j) {
-          const Param& p = c.Params[j];
-          const std::string m = n + "Param.#" + IntToStr(static_cast<int>(j)) + ".";
-          const bool known = p.Type >= 0 && p.Type <= 16;
-          D.Add(m + "Name=" + p.Name);
-          D.Add(m + "PascalType=" + std::string(p.Receiver ? "^" : "") +
-                (known ? kPascalTypes[p.Type] : "Variant"));
-          D.Add(m + "ConversionRoutine=" +
-                std::string(p.Receiver ? "Var2Ptr" : known ? kConversions[p.Type] : "Var2Vnt"));
-          D.Add(m + "DeclarationRemarks=" +
-                std::string(p.Receiver ? "// receiver for typed pointer param."
-                                       : "// param passed as value."));
-          D.Add(m + "RetrievalRemarks=" +
-                std::string(p.Receiver ? "// sets the addr of typed pointer."
-                                       : "// obtains value passed in param."));
-        }
-      }
-    }
-    if (!s_.Messages.empty()) {
-      D.Add("ExpectedMsg.Count=" + IntToStr(static_cast<int>(s_.Messages.size())));
-      for (std::size_t i = 0; i < s_.Messages.size(); ++i)
-        D.Add("ExpectedMsg.#" + IntToStr(static_cast<int>(i)) + ".MsgID=" + s_.Messages[i]);
-    }
-    const auto flag = [&](const char* name, bool on) {
-      S.Add(std::string(name) + "=" + (on ? "1" : "0"));
-    };
-    flag("ddModel", false);
-    flag("ddCommands", !s_.Commands.empty());
-    flag("ddCustomClasses", !s_.Classes.empty());
-    flag("ddExpectedMsgs", !s_.Messages.empty());
-    flag("ddSingleInstance", s_.MaxInstances == 1);
-    flag("ddDualMode", s_.DualMode);
-    flag("ddCreateHost", s_.CreateHost);
-    flag("ddSafeBlocks", s_.SafeBlocks);
-    flag("ddExceptionsInSMR", s_.ExceptionsInSMR);
-    flag("ddZeeZee", s_.ZeeZee);
-    // The model's own directives, from its page as the template left it.
-    if (TfrmCustomDirectivesBase* page = component_->CustomDirsPage) {
-      TKstMethodResult r = smrUnexpectedError;
-      page->ApplyTemplate(s_.CustomDirs, r);
-      EXPECT_TRUE(r.Success) << r.Message;
-      TStringList lines;
-      page->GetDirectives(lines, r);
-      EXPECT_TRUE(r.Success) << r.Message;
-      for (int i = 0; i < lines.Count(); ++i) {
-        const std::string prefix = lines[i].substr(0, 3);
-        if (prefix == "dd_" || prefix == "dv_") S.Add(lines[i]);
-        else if (prefix == "oo_") D.Add(lines[i]);
-      }
-    }
-    if (D.Count() == 0) D.Add("Dummy=Dummy");
-  }
-
-  // Replaces the lines holding Key once per non-empty value line.
-  static std::string ReplaceStg(const std::string& text, const std::string& key,
-                                const std::string& values) {
-    if (text.empty() || key.empty() || text.find(key) == std::string::npos) return text;
-    TStringList vals(values);
-    if (vals.Count() == 0) return text;
-    TStringList lines(text);
-    for (int i = lines.Count() - 1; i >= 0; --i) {
-      const std::string line = lines[i];
-      const auto k = line.find(key);
-      if (k == std::string::npos) continue;
-      int at = i + 1;
-      for (int v = 0; v < vals.Count(); ++v)
-        if (!vals[v].empty())
-          lines.Insert(at++, line.substr(0, k) + vals[v] + line.substr(k + key.size()));
-      lines.Delete(i);
-    }
-    return lines.Text();
-  }
-
-  std::string ReplaceVars(std::string t, bool process) {
-    const auto yn = [](bool b) { return std::string(LtYesNo[b ? 1 : 0]); };
-    const std::pair<const char*, std::string> table[] = {
-        {"ooModelFolder", kModels},
-        {"ooModelName", modelName_},
-        {"ooTemplateFolder", "/templates/Test~Template/"},
-        {"ooTemplateName", "Template"},
-        {"ooOutputDir", out_},
-        {"ooCodeFormat", ""},
-        {"ooDateTime", "13.12.2026 01:00:00"},
-        {"ooDelphiVersion", "7"},
-        {"ooWizardDeepName", "Kestrel Wizard"},
-        {"ooWizardFileName", "KstW.kst"},
-        {"ooWizardVersion", "4.0"},
-        {"ooKstVersion", "2.2.00"},
-        {"ooDualMode", yn(s_.DualMode)},
-        {"ooCreateHost", yn(s_.CreateHost)},
-        {"ooSafeBlocks", yn(s_.SafeBlocks)},
-        {"ooExceptionsInSMR", yn(s_.ExceptionsInSMR)},
-        {"ooZeeZee", yn(s_.ZeeZee)},
-        {"ooPinProj", s_.Radix},
-        {"ooPinExt", s_.BinExt},
-        {"ooPinClass", "kst" + s_.Radix},
-        {"ooPinUnitName", s_.Radix + "_Pin"},
-        {"ooPinDeepName", s_.DeepName},
-        {"ooPinVersion", s_.Version},
-        {"ooPinAuthor", s_.Author},
-        {"ooPinCopyright", s_.Copyright},
-    };
-    for (const auto& [key, value] : table) t = StringReplaceAll(t, key, value);
-    t = ReplaceStg(t, "ooPinDescription", s_.Description);
-    t = StringReplaceAll(t, "ooPinMaxInstances", IntToStr(s_.MaxInstances));
-    if (hostProj_.find("ooPinProj") != std::string::npos)
-      hostProj_ = StringReplaceAll(hostProj_, "ooPinProj", s_.Radix);
-    t = StringReplaceAll(t, "ooHarborApp", hostProj_);
-    if (process) {
-      proc_.Input.SetText(t);
-      proc_.DDir.SetValue("ddModel", "0");
-      std::string error;
-      proc_.Execute(error);
-      t = proc_.Output.Text();
-    }
-    return t;
-  }
-
-  std::string Rename_File(const std::string& name) { return Trim(ReplaceVars(name, true)); }
-
-  void Process_File(const std::string& fileName, const std::string& folder) {
-    const std::string target = Rename_File(fileName);
-    std::string text;
-    ASSERT_TRUE(ReadFileBytes(folder + fileName, text)) << folder + fileName;
-    if (fileName == "ooPinProj.dv" || fileName == "ooHarborApp.dv")
-      text = StringReplaceAll(text, "{$DEFINE ddModel}", "{$undef ddModel}");
-    proc_.Input.SetText(text);
-    proc_.DDir.SetValue("ddModel", "0");
     std::string error;
-    ASSERT_TRUE(proc_.Execute(error)) << folder + fileName << ": " << error;
-    for (const std::string& w : TvltModelProcessor::BalanceWarnings(text))
-      ADD_FAILURE() << folder + fileName << ": " << w;
-    TStringList lines(ReplaceVars(proc_.Output.Text(), false));
-    ASSERT_TRUE(WriteFileAtomic(out_ + "/" + target, lines.Text())) << target;
-    Written[target] = folder + fileName;
+    ASSERT_TRUE(CheckPlan(gen.Plan, out_, error)) << error;
+    ASSERT_TRUE(WritePlan(gen.Plan, out_));
+    for (const TGenItem& i : gen.Plan.Items) Written[i.Target] = i.Source;
+    for (const std::string& l : gen.Plan.LeftOut) Dropped.push_back(ExtractFileName(l));
   }
 
-  static bool InList(const std::string& s, std::initializer_list<const char*> list) {
-    return std::any_of(list.begin(), list.end(), [&](const char* e) { return s == e; });
-  }
-
-  void Process_Files(const std::string& folder) {
-    std::vector<std::string> names = ListDirectory(folder, false, true);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      const std::string lower = LowerCase(name);
-      const std::string ext = LowerCase(ExtractFileExt(name));
-      if (lower == "oopinproj_pin.dfm") continue;
-      const std::initializer_list<const char*> never = {".log", ".exe", ".oop", ".kst",
-                                                        ".res", ".dcu", ".dsk"};
-      bool include = !InList(lower, never) && !InList(ext, never) &&
-                     !(name.find("ooHarborApp") != std::string::npos && !s_.CreateHost);
-      bool process = include && InList(ext, {".dpr", ".pas", ".dfm", ".cfg", ".dof", ".rc",
-                                             ".txt", ".inc", ".dv"});
-      std::string target = out_ + "/" + Rename_File(name);
-      TKstMethodResult hook = smrUnexpectedError;
-      component_->DoModelFile(folder + name, target, process, include, hook);
-      if (!include) {
-        Dropped.push_back(name);
-        continue;
-      }
-      if (process) {
-        Process_File(name, folder);
-      } else {
-        ASSERT_TRUE(CopyFileEx(folder + name, target)) << name;
-        Written[ExtractFileName(target)] = folder + name;
-      }
-    }
-  }
-
-  // The model plugin's form becomes the new plugin's form: the model's commands and model
-  // component go, its event handlers and dropped components are set aside as text, the
-  // rest is read into a plugin module, given the new values, written back, and the set-aside
-  // lines return.
-  void RewriteForm() {
-    std::string text;
-    ASSERT_TRUE(ReadFileBytes(modelDir_ + "ooPinProj_Pin.dfm", text));
-    TStringList lines(text);
-    ASSERT_GT(lines.Count(), 0);
-    const auto p = lines[0].find("TooPinClass");
-    ASSERT_NE(p, std::string::npos);
-    lines[0].replace(p, 11, "TvltKst");
-    const auto deleteFrom = [&](int i, const std::string& last) {
-      while (i < lines.Count()) {
-        const std::string gone = lines[i];
-        lines.Delete(i);
-        if (gone == last) break;
-      }
-    };
-    for (int i = lines.Count() - 1; i >= 0; --i)
-      if (i < lines.Count() && lines[i] == "  Commands = <") deleteFrom(i, "    end>");
-    for (int i = lines.Count() - 1; i >= 0; --i)
-      if (i < lines.Count() && lines[i].find(" object ") != std::string::npos &&
-          lines[i].find(": TvltWizModel") != std::string::npos)
-        deleteFrom(i, "  end");
-    TStringList stored;
-    for (int i = lines.Count() - 1; i >= 0; --i)
-      if (Starts("  On", lines[i])) {
-        stored.Add(lines[i]);
-        lines.Delete(i);
-      }
-    for (int i = lines.Count() - 1; i >= 0; --i) {
-      if (i >= lines.Count() || !Starts("  object ", lines[i])) continue;
-      int at = stored.Count();
-      while (i < lines.Count()) {
-        const std::string moved = lines[i];
-        stored.Insert(at++, moved);
-        lines.Delete(i);
-        if (moved == "  end") break;
-      }
-    }
-    for (int i = lines.Count() - 1; i >= 0; --i)
-      if (Starts("  DeepName = ", lines[i]) || Starts("  Version = ", lines[i])) lines.Delete(i);
-    lines.Insert(2, "  Version = '" + StringReplaceAll(s_.Version, "'", "''") + "'");
-    lines.Insert(2, "  DeepName = '" + StringReplaceAll(s_.DeepName, "'", "''") + "'");
-
-    TvltKst plugin(nullptr);
-    std::string error;
-    ASSERT_TRUE(ReadComponentFromBytes(lines.Text(), plugin, TReadOptions{}, error))
-        << modelName_ << ": " << error << "\n" << lines.Text();
-    plugin.Author = s_.Author;
-    plugin.Copyright = s_.Copyright;
-    plugin.Description = s_.Description;
-    plugin.ExtraInfo.Allocation = static_cast<TPluginAllocation>(s_.Allocation);
-    plugin.ExtraInfo.StrPairs.SetText(s_.StrPairs);
-    plugin.MaxInstances = static_cast<std::uint16_t>(s_.MaxInstances);
-    plugin.ExpectedMessages.Clear();
-    if (s_.IgnoreUnexpected)
-      for (const std::string& m : s_.Messages) plugin.ExpectedMessages.Add(m);
-    plugin.Commands.Clear();
-    for (const Command& c : s_.Commands) {
-      TCommand* item = plugin.Commands.Add();
-      item->Caption = c.Caption;
-      item->Hint = StringReplaceAll(c.Hint, "\r\n", "'#13#10'");
-      item->Name = c.Name;
-      item->CheckParamType = c.CheckPamType;
-      item->CheckParamCount = c.CheckPamCount;
-      item->AllowNullInAllParams = c.NullInAll;
-      for (const Param& pa : c.Params) {
-        TCommandParam* param = item->Params.Add();
-        param->ParamName = pa.Name;
-        param->ParamType = static_cast<TParamType>(pa.Receiver ? 5 : pa.Type);
-      }
-    }
-    lines.SetText(ComponentToText(plugin));
-    const std::string cls = "kst" + s_.Radix;
-    const auto q = lines[0].find("object ooPinClass: TvltKst");
-    ASSERT_NE(q, std::string::npos) << lines[0];
-    lines[0].replace(q, 26, "object " + cls + ": T" + cls);
-    if (!s_.Commands.empty()) {
-      const int begin = lines.IndexOf("  Commands = <");
-      int end = -1;
-      for (int i = begin; begin >= 0 && i < lines.Count(); ++i)
-        if (lines[i] == "    end>") {
-          end = i;
-          break;
-        }
-      if (begin >= 0 && end >= 0 && end < lines.Count() - 1) {
-        int pos = end;
-        for (int c = static_cast<int>(s_.Commands.size()) - 1; c >= 0; --c) {
-          while (pos > 0 && lines[pos] != "    item") --pos;
-          if (lines[pos] == "    item" && !s_.Commands[c].Event.empty())
-            lines.Insert(pos + 1, "      OnCommand = " + s_.Commands[c].Event);
-          if (pos > 0) --pos;
-        }
-      }
-    }
-    for (int i = 0; i < stored.Count(); ++i) lines.Insert(lines.Count() - 1, stored[i]);
-    const std::string target = s_.Radix + "_Pin.dfm";
-    ASSERT_TRUE(WriteFileAtomic(out_ + "/" + target, lines.Text()));
-    Written[target] = modelDir_ + "ooPinProj_Pin.dfm";
-  }
-
- public:
   std::map<std::string, std::string> Written;  // output file name -> its source
   std::vector<std::string> Dropped;            // model files left out (by rule or hook)
 
  private:
   std::string modelName_;
-  const Settings& s_;
+  TGenFields fields_;
   std::string out_;
-  std::string modelDir_;
-  std::string hostProj_;
-  TvltWizModel* component_ = nullptr;
-  TvltModelProcessor proc_;
 };
 
 // ---- the checks --------------------------------------------------------------------------
@@ -607,6 +352,18 @@ TEST_P(ModelCombination, GeneratesAProjectThatParsesAndWhoseFormsConvert) {
                                              std::filesystem::copy_options::recursive);
   }
 
+  // A hint's line break reaches the form as a line break, and ZeeZee marks count on even
+  // when the first command is the model's own and makes no handler.
+  const std::string form = Slurp(out.str() + "/MyPlugin_Pin.dfm");
+  EXPECT_EQ(form.find("''#13#10''"), std::string::npos) << form;
+  if (s.ZeeZee && std::string(c.Model) == "Basic" && !s.Commands.empty()) {
+    const std::string unit = Slurp(out.str() + "/MyPlugin_Pin.pas");
+    std::set<std::string> marks;
+    for (auto at = unit.find("zz:="); at != std::string::npos; at = unit.find("zz:=", at + 1))
+      marks.insert(unit.substr(at, 8));
+    EXPECT_GT(marks.size(), 1u) << unit;
+  }
+
   // Which files the run wrote follows the answers.
   const auto wrote = [&](const std::string& n) { return g.Written.count(n) > 0; };
   EXPECT_TRUE(wrote("MyPlugin.dpr"));
@@ -741,70 +498,6 @@ TEST(BundledModels, BasicHookKeepsModelNotesOut) {
 
 namespace {
 
-std::vector<std::string> Unpack(const std::string& packed) {
-  std::vector<std::string> out;
-  if (packed.empty()) return out;
-  TStringList l(StringReplaceAll(packed, "|", "\r\n"));
-  for (int i = 0; i < l.Count(); ++i) out.push_back(l[i]);
-  return out;
-}
-
-// The answers of a template, as the pages take them (a step the model does not support
-// keeps nothing of its section).
-Settings FromTemplate(const TIniFile& ini, const TvltPageSupport& ps) {
-  Settings s;
-  s.Radix = ini.ReadString("Declaration", "Radix", "");
-  s.BinExt = ini.ReadString("Declaration", "BinExt", "");
-  s.Author = ini.ReadString("Authoring", "Author", "");
-  s.Copyright = ini.ReadString("Authoring", "Copyright", "");
-  s.Version = ini.ReadString("Authoring", "Version", "");
-  s.DeepName = ini.ReadString("Authoring", "DeepName", "");
-  s.Description = StringReplaceAll(ini.ReadString("Authoring", "Description", ""), "|", "\r\n");
-  s.Allocation = ini.ReadInteger("Behavior", "ExtraInfo.Allocation", 0);
-  s.MaxInstances = ps.SupportsMultiInstance ? ini.ReadInteger("Behavior", "MaxInstances", 0) : 1;
-  s.StrPairs = StringReplaceAll(ini.ReadString("Behavior", "ExtraInfo.StrPairs", ""), "|", "\r\n");
-  if (ps.SupportsMessages) {
-    s.Messages = Unpack(ini.ReadString("Messages", "List", ""));
-    s.IgnoreUnexpected = ini.ReadString("Messages", "Ignore", "") == "1";
-  }
-  if (ps.SupportsCommands) {
-    const std::vector<std::string> names = Unpack(ini.ReadString("Commands", "Names", ""));
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string k = "Cmds." + IntToStr(static_cast<int>(i)) + ".";
-      Command c;
-      c.Name = names[i];
-      c.Event = ini.ReadString("Commands", k + "Event", "");
-      c.Caption = ini.ReadString("Commands", k + "Caption", "");
-      c.Hint = ini.ReadString("Commands", k + "Hint", "");
-      c.NullInAll = ini.ReadString("Commands", k + "NullInAll", "") == "1";
-      c.CheckPamType = ini.ReadString("Commands", k + "CheckPamType", "") == "1";
-      c.CheckPamCount = ini.ReadString("Commands", k + "CheckPamCount", "") == "1";
-      const std::vector<std::string> pams = Unpack(ini.ReadString("Commands", k + "Pams.Names", ""));
-      for (std::size_t j = 0; j < pams.size(); ++j) {
-        const std::string pk = k + "Pams." + IntToStr(static_cast<int>(j)) + ".";
-        c.Params.push_back({pams[j], ini.ReadInteger("Commands", pk + "PamType", 0),
-                            ini.ReadString("Commands", pk + "PamIsReceiver", "") == "1"});
-      }
-      s.Commands.push_back(c);
-    }
-  }
-  if (ps.SupportsCustomClasses) {
-    const std::vector<std::string> names = Unpack(ini.ReadString("Custom Classes", "Names", ""));
-    for (std::size_t i = 0; i < names.size(); ++i)
-      s.Classes.push_back({names[i], ini.ReadString("Custom Classes",
-                                                    "CCls." + IntToStr(static_cast<int>(i)) + ".SysClassName", "")});
-  }
-  s.DualMode = ps.SupportsDualMode && ini.ReadString("General Directives", "DualMode", "") == "1";
-  s.SafeBlocks = ps.SupportsSafeBlocks && ini.ReadString("General Directives", "SafeBlocks", "") == "1";
-  s.ExceptionsInSMR =
-      ps.SupportsSafeBlocks && ini.ReadString("General Directives", "ExceptionsInSMR", "") == "1";
-  s.ZeeZee = ps.SupportsSafeBlocks && ini.ReadString("General Directives", "ZeeZee", "") == "1";
-  ini.ReadSectionValues("Custom Directives", s.CustomDirs);
-  s.CreateHost = ini.ReadString("Output", "CreateHost", "") == "1";
-  s.HostProj = ini.ReadString("Output", "HostProj", "");
-  return s;
-}
-
 }  // namespace
 
 TEST(BundledTemplates, EveryTemplateIsCompleteAndGeneratesAValidProject) {
@@ -844,11 +537,20 @@ TEST(BundledTemplates, EveryTemplateIsCompleteAndGeneratesAValidProject) {
                                                 "%RootPath%", kRoot);
     EXPECT_TRUE(DirectoryExists(output)) << output;
 
-    const Settings s = FromTemplate(ini, m.Component->PageSupport);
-    for (const CustomClass& c : s.Classes)
-      EXPECT_TRUE(FileExists(kClasses + c.SysClass + "/INFO/[Class].ini")) << c.SysClass;
+    // The answers as the generator reads a template, checked as the pages check them.
+    TGenSections answers = TGenSections::FromText(text);
+    TvltCustomFileInfo info;
+    info.Options = {io_AsPlugin};
+    info.FileName = kModels + model + "/ooPinProj.ooP";
+    ASSERT_TRUE(info.Analyse().Success);
+    TGenModelInfo mi{&m.Component->PageSupport, &info.PluginInfo, kClasses};
+    TGenFields fields;
+    int failed = 0;
+    std::string advice;
+    ASSERT_TRUE(FieldsFromSections(answers, mi, fields, failed, advice)) << failed << ": " << advice;
     TempDir out;
-    Generation g(model, s, out.str());
+    fields.OutputDir = out.str();
+    Generation g(model, fields, out.str());
     g.Run();
     if (HasFailure()) continue;
     CheckOutput(folder, g, out.str());

@@ -451,11 +451,29 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
     ddir_.Undo();
   };
   try {
+    // Values are text, never model: their braces travel as a byte that neither the
+    // model nor the tables hold, so the marker cleanup and the directive pass pass them by.
+    valueBrace_ = '{';
+    {
+      bool used[32] = {};
+      for (unsigned char c : input)
+        if (c < 32) used[c] = true;
+      for (const auto& item : Data)
+        for (unsigned char c : item.s)
+          if (c < 32) used[c] = true;
+      for (char c : {'\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x0e', '\x0f',
+                     '\x10', '\x11', '\x12', '\x13', '\x14', '\x15', '\x16', '\x17'})
+        if (!used[static_cast<unsigned char>(c)]) {
+          valueBrace_ = c;
+          break;
+        }
+    }
     std::string T = TranslatePlaceholders(input);
     T = ProcessBlocks(T, true, -1, -1);
     // The block pass ends in the marker cleanup, which leaves every line followed by
     // CR LF: T is already the text Output would give back, so it goes straight on.
     T = ProcessDirectives(T, true);
+    if (valueBrace_ != '{') std::replace(T.begin(), T.end(), valueBrace_, '{');
     Output.SetText(T);
   } catch (const EModelLimit& e) {
     restore();
@@ -723,6 +741,7 @@ void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node
   const bool classes = Node.Name == "CustomClass";
   const std::size_t start = R.size();
   std::string name;  // scratch for the per-item entry names
+  bool produced = false;
   const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
     name = listName;
     name += ".#";
@@ -745,7 +764,11 @@ void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node
                   itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1");
     }
     Charge(Body.size() + 2 * kMarker.size());
+    const bool outerFirst = firstItem_;
+    firstItem_ = !produced;
+    produced = true;
     copy = ProcessBlocks(copy, false, count, I);
+    firstItem_ = outerFirst;
     Charge(copy.size());
     R += kMarker;
     R += copy;
@@ -761,7 +784,7 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
     const std::string valueName = Node.Name + ".Value";
     const std::string stepName = Node.Name + ".Step";
     int V;
-    if (ItemIndex == 0) {
+    if (ItemIndex >= 0 && firstItem_) {
       const std::string initial = Node.InitialValue.empty() ? "0" : Node.InitialValue;
       data_.Set(valueName, initial);
       data_.Set(stepName, Node.Step.empty() ? "2" : Node.Step);
@@ -778,7 +801,9 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   Resolve(Node.Name, scratch_);
   const std::string_view value = scratch_.Value;
   if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
+  const std::size_t at = R.size();
   R += value;
+  if (valueBrace_ != '{') std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
   if (Node.Context == "UnitUsesClause") R += ',';
 }
 

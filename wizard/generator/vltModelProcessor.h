@@ -207,6 +207,12 @@ class TvltModelProcessor {
   TResolvedView scratch_;
   TNameIndex ddir_;
   bool executing_ = false;
+  // Whether the loop item being expanded is the first one the loop produces (an item
+  // skipped as a model built-in does not count), where counters start afresh.
+  bool firstItem_ = false;
+  // The byte that stands for "{" inside values taken from Data while the directive pass
+  // runs, so that a value is never read as model text; one the run's text never holds.
+  char valueBrace_ = '{';
   std::size_t work_ = 0;
   std::size_t workLimit_ = 0;
 };

@@ -1,4 +1,4 @@
-// The description pages of steps 1 to 9 take their places in the navigator's step table
+// The description pages of steps 1 to 10 take their places in the navigator's step table
 // when the library is loaded. The table is a plain array, filled with nulls before any
 // code of the library runs, so these entries land in it whatever the order of start-up.
 #include "KstW_frmSteps.h"
@@ -9,6 +9,7 @@
 #include "KstW_pagCustomDirs.h"
 #include "KstW_pagDeclaration.h"
 #include "KstW_pagGeneralDirs.h"
+#include "KstW_pagGeneration.h"
 #include "KstW_pagMessages.h"
 #include "KstW_pagOutput.h"
 
@@ -31,6 +32,7 @@ const bool kRegistered = [] {
   PageClasses[7] = &CreatePage<TpagGeneralDirs>;
   PageClasses[8] = &CreatePage<TpagCustomDirs>;
   PageClasses[9] = &CreatePage<TpagOutput>;
+  PageClasses[10] = &CreatePage<TpagGeneration>;
   return true;
 }();
 

@@ -223,9 +223,10 @@ TEST(ModelProcessor, PredefinedCommandsAreSkippedButKeepTheirIndex) {
   AddCommands(p.Data, {"About", "Open", "Save"});
   p.Data.SetValue("Command.#0.PredefinedEvent", "peAbout");
   p.DDir.Add("ddModel=0");
-  // Open is still item 1, not the first item: its counter is not started afresh.
+  // Open keeps its index 1 but is the first item the loop makes: its counter starts there
+  // (else every counter of the loop would stay at 0 with no step).
   EXPECT_EQ(Process(p, "{#BEGIN Command}\n  {#VAR Command.Name} {#VAR Integer InitialValue=5}\n{#END}\n"),
-            Crlf("  Open 0\n  Save 0\n"));
+            Crlf("  Open 5\n  Save 7\n"));
   EXPECT_EQ(p.Data.Values("Command.Index"), "2");
 }
 
