@@ -482,7 +482,9 @@ TEST(KstWOutput, RefusalsAndTheWriteTest) {
     EXPECT_EQ(Okay_Output(d, expand, advice, focus), c.advice.empty()) << c.folder;
     EXPECT_EQ(advice, c.advice) << c.folder;
     EXPECT_EQ(focus, c.focus) << c.folder;
-    if (*c.folderAfter) EXPECT_EQ(d.Folder, c.folderAfter) << c.folder;
+    if (*c.folderAfter) {
+      EXPECT_EQ(d.Folder, c.folderAfter) << c.folder;
+    }
     EXPECT_EQ(d.HostProj, c.hostAfter) << c.folder;
   }
   // The write test leaves nothing behind.
