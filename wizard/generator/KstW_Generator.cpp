@@ -296,7 +296,7 @@ void TKstGenerator::Process_File(const std::string& FileName, const std::string&
     const std::string source = StringReplaceAll(Folder + FileName, "//", "/");
     step = 4;
     std::string text, why;
-    if (!ReadFileBytes(source, text, &why)) {
+    if (!ReadInputFile(source, text, &why)) {
       Res.Message = "Model source file not found: " + source;
       Plan.Failures.push_back({source, Res.Message});
       return;
@@ -403,7 +403,7 @@ void TKstGenerator::Copy_File(const std::string& Source, const std::string& Targ
   item.Source = ExpandIEVPath(Source);
   item.Processed = false;
   std::string why;
-  if (!ReadFileBytes(item.Source, item.Bytes, &why)) {
+  if (!ReadInputFile(item.Source, item.Bytes, &why)) {
     Plan.Failures.push_back({item.Source, why.empty() ? "could not be read" : why});
     return;
   }
@@ -469,7 +469,7 @@ void TKstGenerator::Rewrite_Form(TKstMethodResult& Res) {
   const std::string formName = "ooPinProj_Pin.dfm";
   Task("Loading model's plugin file...");
   std::string text, why;
-  if (!ReadFileBytes(Context.ModelSrcDir + formName, text, &why)) {
+  if (!ReadInputFile(Context.ModelSrcDir + formName, text, &why)) {
     Res.Message = Format("Model source file '%s' could not be read: %s", {formName, why});
     return;
   }
@@ -699,7 +699,7 @@ bool CheckPlan(TGenPlan& Plan, const std::string& OutputDir, std::string& Error)
     }
     std::string old;
     if (!fs::exists(st)) item.Action = TGenAction::New;
-    else if (ReadFileBytes(path, old) && old == item.Bytes) item.Action = TGenAction::Same;
+    else if (ReadInputFile(path, old) && old == item.Bytes) item.Action = TGenAction::Same;
     else item.Action = TGenAction::Changed;
   }
   const bool writes = std::any_of(Plan.Items.begin(), Plan.Items.end(),
@@ -729,7 +729,7 @@ bool WritePlan(TGenPlan& Plan, const std::string& OutputDir) {
     }
     if (item.Action == TGenAction::Changed && FileExists(path)) {
       std::string old;
-      if (ReadFileBytes(path, old, &why) && old != item.Bytes &&
+      if (ReadInputFile(path, old, &why) && old != item.Bytes &&
           !WriteFileAtomic(BackupName(path), old, &why)) {
         Plan.Failures.push_back({path, "its backup could not be saved: " + why});
         ok = false;
