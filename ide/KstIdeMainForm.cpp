@@ -19,6 +19,7 @@
 #include "KstFiles.h"
 #include "KstIdeRegistry.h"
 #include "KstManager.h"
+#include "KstObjectInspector.h"
 #include "KstQtText.h"
 #include "KstStrings.h"
 #include "KstVars.h"
@@ -180,12 +181,23 @@ TIdeMainForm::TIdeMainForm(QWidget* parent) : QMainWindow(parent) {
   addDockWidget(Qt::BottomDockWidgetArea, dock);
   resizeDocks({dock}, {150}, Qt::Vertical);
 
+  auto* inspectorDock = new QDockWidget("Object Inspector", this);
+  inspectorDock->setObjectName("ObjectInspectorDock");
+  inspectorDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  inspector_ = new TObjectInspector(inspectorDock);
+  inspectorDock->setWidget(inspector_);
+  addDockWidget(Qt::LeftDockWidgetArea, inspectorDock);
+  resizeDocks({inspectorDock}, {340}, Qt::Horizontal);
+
   statusBar()->setObjectName("StatusBar");
 
   RefreshPalette();
   QPointer<TIdeMainForm> self(this);
   TIdeRegistry::Instance().OnChange = [self] {
-    if (self) self->RefreshPalette();
+    if (!self) return;
+    self->RefreshPalette();
+    // Editors made by a package that goes must go first.
+    if (self->inspector_) self->inspector_->Rebuild();
   };
 
   SetIdeMainForm(this);
@@ -194,6 +206,7 @@ TIdeMainForm::TIdeMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TIdeMainForm::~TIdeMainForm() {
+  if (inspector_) inspector_->CloseForm();
   if (IdeActionServices() == this) SetIdeActionServices(nullptr);
 }
 
@@ -240,6 +253,12 @@ void TIdeMainForm::BuildMenus() {
   connect(item("EditSelectAllItem"), &QAction::triggered, this, onEditor(&QPlainTextEdit::selectAll));
   connect(item("ViewMessagesItem"), &QAction::triggered, this, [this] {
     if (auto* d = findChild<QDockWidget*>("MessagesDock")) d->setVisible(!d->isVisible());
+  });
+  connect(item("ViewObjectInspectorItem"), &QAction::triggered, this, [this] {
+    if (auto* d = findChild<QDockWidget*>("ObjectInspectorDock")) {
+      d->setVisible(true);
+      d->raise();
+    }
   });
   connect(item("ViewPaletteItem"), &QAction::triggered, this,
           [this] { palette_->setVisible(!palette_->isVisible()); });
@@ -351,6 +370,13 @@ bool TIdeMainForm::OpenFile(const std::string& fileName, std::string& error) {
   const int i = editors_->addTab(editor, QStr(ExtractFileName(path)));
   editors_->setTabToolTip(i, QPath(path));
   editors_->setCurrentIndex(i);
+  return true;
+}
+
+bool TIdeMainForm::OpenForm(const std::string& fileName, std::string& error) {
+  if (!inspector_->OpenForm(fileName, error)) return false;
+  if (auto* d = findChild<QDockWidget*>("ObjectInspectorDock")) d->setVisible(true);
+  AddMessage("Form \"" + fileName + "\" opened in the Object Inspector.");
   return true;
 }
 

@@ -38,6 +38,11 @@ class TIdeMainForm : public QMainWindow, public TIdeActionServices {
   // Rebuilds the component palette from the registry.
   void RefreshPalette();
 
+  // The Object Inspector (View > Object Inspector) and opening a form file in it; false
+  // with the message when the file cannot be opened.
+  class TObjectInspector* ObjectInspector() const { return inspector_; }
+  bool OpenForm(const std::string& fileName, std::string& error);
+
   QTabWidget* EditorTabs() const { return editors_; }
   QPlainTextEdit* MessageView() const { return messages_; }
   const std::string& ProjectName() const { return project_; }
@@ -52,6 +57,7 @@ class TIdeMainForm : public QMainWindow, public TIdeActionServices {
   QPlainTextEdit* messages_ = nullptr;
   std::string project_;
   TLog* followed_ = nullptr;
+  class TObjectInspector* inspector_ = nullptr;
 };
 
 // Loads the menu grabber into the IDE through a manager of its own, as the IDE expert does:

@@ -125,6 +125,16 @@ std::unique_ptr<TPropertyEditor> TIdeRegistry::CreatePropertyEditor(
       case TPropKind::String:
         ed = std::make_unique<TStringProperty>();
         break;
+      case TPropKind::Boolean:
+      case TPropKind::Enum:
+        ed = std::make_unique<TEnumProperty>();
+        break;
+      case TPropKind::Set:
+        ed = std::make_unique<TSetProperty>();
+        break;
+      case TPropKind::Event:
+        ed = std::make_unique<TMethodProperty>();
+        break;
       case TPropKind::Strings:
       case TPropKind::Object:
       case TPropKind::Collection:

@@ -197,6 +197,82 @@ bool TFloatProperty::AllEqual() {
   return true;
 }
 
+// ---- enumerations, sets and events ------------------------------------------------------------
+
+std::vector<std::string> TEnumProperty::Idents() const {
+  const TPropInfo* p = GetPropInfo();
+  if (p && p->Kind == TPropKind::Boolean) return {"False", "True"};
+  if (p && p->EnumType) return p->EnumType->Idents;
+  return {};
+}
+
+TPropertyAttributes TEnumProperty::GetAttributes() {
+  return {paMultiSelect, paValueList, paSortList, paRevertable};
+}
+
+std::string TEnumProperty::GetValue() {
+  const std::vector<std::string> idents = Idents();
+  const std::int64_t v = GetOrdValue();
+  if (v >= 0 && v < static_cast<std::int64_t>(idents.size())) return idents[static_cast<std::size_t>(v)];
+  return IntToStr(v);
+}
+
+void TEnumProperty::GetValues(const TGetStrProc& Proc) {
+  for (const std::string& s : Idents()) Proc(s);
+}
+
+void TEnumProperty::SetValue(const std::string& Value) {
+  const std::vector<std::string> idents = Idents();
+  const std::string t = Trim(Value);
+  for (std::size_t i = 0; i < idents.size(); ++i)
+    if (SameText(idents[i], t)) {
+      SetOrdValue(static_cast<std::int64_t>(i));
+      return;
+    }
+  throw EPropertyError("Invalid property value '" + Value + "' for " + GetName());
+}
+
+TPropertyAttributes TSetProperty::GetAttributes() { return {paMultiSelect, paRevertable}; }
+
+std::string TSetProperty::GetValue() {
+  const TPropInfo* p = GetPropInfo();
+  const auto bits = static_cast<std::uint64_t>(GetOrdValue());
+  std::string out;
+  if (p && p->EnumType)
+    for (std::size_t i = 0; i < p->EnumType->Idents.size() && i < 64; ++i)
+      if ((bits >> i) & 1u) out += (out.empty() ? "" : ",") + p->EnumType->Idents[i];
+  return "[" + out + "]";
+}
+
+void TSetProperty::SetValue(const std::string& Value) {
+  const TPropInfo* p = GetPropInfo();
+  std::string t = Trim(Value);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::uint64_t bits = 0;
+  std::size_t start = 0;
+  while (start <= t.size()) {
+    std::size_t end = t.find(',', start);
+    if (end == std::string::npos) end = t.size();
+    const std::string ident = Trim(std::string_view(t).substr(start, end - start));
+    if (!ident.empty()) {
+      const int i = p && p->EnumType ? p->EnumType->IndexOf(ident) : -1;
+      if (i < 0) throw EPropertyError("Invalid property value '" + Value + "' for " + GetName());
+      bits |= std::uint64_t{1} << static_cast<unsigned>(i);
+    }
+    start = end + 1;
+  }
+  SetOrdValue(static_cast<std::int64_t>(bits));
+}
+
+TPropertyAttributes TMethodProperty::GetAttributes() { return {paMultiSelect, paReadOnly}; }
+
+std::string TMethodProperty::GetValue() {
+  const TPropInfo* p = GetPropInfo();
+  if (!p || !p->GetEvent || PropCount() == 0) return {};
+  const TEventBase* e = p->GetEvent(*GetComponent(0));
+  return e ? e->MethodName : std::string();
+}
+
 // ---- string and class -------------------------------------------------------------------------
 
 TPropertyAttributes TStringProperty::GetAttributes() { return {paMultiSelect, paRevertable}; }

@@ -134,6 +134,33 @@ class TStringProperty : public TPropertyEditor {
   bool AllEqual() override;
 };
 
+// An enumeration or a Boolean: the identifiers as the value list; anything else is refused.
+class TEnumProperty : public TOrdinalProperty {
+ public:
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+  void GetValues(const TGetStrProc& Proc) override;
+  void SetValue(const std::string& Value) override;
+
+ private:
+  std::vector<std::string> Idents() const;
+};
+
+// A set: shown as "[a,b]"; typed the same way, every element one of the set's identifiers.
+class TSetProperty : public TOrdinalProperty {
+ public:
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+  void SetValue(const std::string& Value) override;
+};
+
+// An event: the name of the method it is bound to, shown but not typed here.
+class TMethodProperty : public TPropertyEditor {
+ public:
+  TPropertyAttributes GetAttributes() override;
+  std::string GetValue() override;
+};
+
 // A sub-object or a string list: shown as "(" + its class name + ")".
 class TClassProperty : public TPropertyEditor {
  public:

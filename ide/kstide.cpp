@@ -17,6 +17,7 @@
 #include "KstIdeMainForm.h"
 #include "KstIdePackages.h"
 #include "KstManager.h"
+#include "KstObjectInspector.h"
 #include "KstRegistry.h"
 #include "KstStrings.h"
 #include "KstVars.h"
@@ -37,6 +38,7 @@ const char* const Usage =
     "                    packages built for that version are loaded\n"
     "  --settings FILE   the settings file whose [Known Packages] section lists the\n"
     "                    design-time packages to load (default: kstide.ini beside the program)\n"
+    "  --form FILE       open a form file (text or binary) in the Object Inspector\n"
     "  --load-grabber    load the menu grabber (root/Plugins/D<N>/Grabber.kst) through a\n"
     "                    plugin manager of the IDE's own, without the engine's package\n"
     "  -h, --help        show this help\n"
@@ -87,12 +89,13 @@ int main(int argc, char* argv[]) {
   bool loadGrabber = false;
   std::string settings = ChangeFileExt(ProgramPath(), ".ini");
   std::vector<std::string> files;
+  std::vector<std::string> forms;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     const std::string a = args[i].toStdString();
     if (a == "--load-grabber") {
       loadGrabber = true;
-    } else if (a == "--ide-version" || a == "--settings") {
+    } else if (a == "--ide-version" || a == "--settings" || a == "--form") {
       if (i + 1 >= args.size()) {
         std::cerr << "kstide: " << a << " needs a value\n\n" << Usage;
         return 2;
@@ -100,6 +103,8 @@ int main(int argc, char* argv[]) {
       const std::string v = args[++i].toStdString();
       if (a == "--settings") {
         settings = v;
+      } else if (a == "--form") {
+        forms.push_back(v);
       } else if (!SetIdeProductVersion(v)) {
         std::cerr << "kstide: unknown IDE version \"" << v << "\" (5, 6 or 7)\n";
         return 2;
@@ -135,6 +140,14 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  for (const std::string& f : forms) {
+    std::string error;
+    if (!form.OpenForm(f, error)) {
+      std::cerr << "kstide: " << error << "\n";
+      form.AddMessage(error);
+    }
+  }
+
   std::unique_ptr<TIdeGrabberHost> host;
   if (loadGrabber) {
     QTimer::singleShot(0, &form, [&] {
@@ -150,6 +163,8 @@ int main(int argc, char* argv[]) {
 
   const int rc = app.exec();
   host.reset();  // the grabber and the hookers it loaded go first, the packages after them
+  // The open form's components and their editors come from the packages: they go before.
+  if (form.ObjectInspector()) form.ObjectInspector()->CloseForm();
   packages.UnloadAll();
   SetIdeLogFollower(nullptr, nullptr);
   TvltKstMan::SetDeferredCallPoster(nullptr);

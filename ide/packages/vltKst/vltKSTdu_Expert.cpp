@@ -37,6 +37,13 @@ std::string FolderOf(std::string value) {
 
 }  // namespace
 
+TExpertObject*& ExpertRef() {
+  static TExpertObject* expert = nullptr;
+  return expert;
+}
+
+TExpertObject* Expert() { return ExpertRef(); }
+
 TExpertObject::TExpertObject() = default;
 
 TExpertObject::~TExpertObject() { Unload_Plugins_And_Manager(); }

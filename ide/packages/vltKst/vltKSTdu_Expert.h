@@ -76,5 +76,7 @@ class TExpertObject {
 // The package's expert: created when the package is loaded (unless another build of the
 // package already runs one in this IDE), freed when it is unloaded. Null when there is none.
 TExpertObject* Expert();
+// Where the package keeps its expert (set when the package starts, cleared when it goes).
+TExpertObject*& ExpertRef();
 
 }  // namespace kst::ide

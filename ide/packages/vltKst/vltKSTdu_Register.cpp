@@ -10,6 +10,7 @@
 #include "KstIdeRegistry.h"
 #include "KstManager.h"
 #include "vltKSTdu_Expert.h"
+#include "vltKSTdu_PropEditors.h"
 
 #ifndef KST_IDE_VERSIONS
 #error "KST_IDE_VERSIONS must name the IDE versions this build is for"
@@ -18,11 +19,6 @@
 namespace kst::ide {
 
 namespace {
-
-TExpertObject*& ExpertRef() {
-  static TExpertObject* expert = nullptr;
-  return expert;
-}
 
 // An hourglass for as long as it lives (only where there is a GUI to show it).
 class THourglass {
@@ -67,15 +63,6 @@ struct TExpertUnit {
 TExpertUnit ExpertUnit;
 
 }  // namespace
-
-TExpertObject* Expert() { return ExpertRef(); }
-
-// The property editors of this package (the About property and the engine's values) are
-// registered here; the IDE lists them in the Object Inspector.
-void Register_Property_Editors() {
-  RegisterPropertyEditor("Integer", &TvltKst::StaticClassInfo(), "Tag", "", nullptr);
-  RegisterPropertyEditor("Integer", &TvltKstMan::StaticClassInfo(), "Tag", "", nullptr);
-}
 
 }  // namespace kst::ide
 
