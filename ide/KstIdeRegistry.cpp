@@ -135,6 +135,9 @@ std::unique_ptr<TPropertyEditor> TIdeRegistry::CreatePropertyEditor(
       case TPropKind::Event:
         ed = std::make_unique<TMethodProperty>();
         break;
+      case TPropKind::Binary:
+        ed = std::make_unique<TBinaryProperty>();
+        break;
       case TPropKind::Strings:
       case TPropKind::Object:
       case TPropKind::Collection:

@@ -96,7 +96,8 @@ TObjectInspector::TObjectInspector(QWidget* parent) : QWidget(parent) {
   tree_->setAlternatingRowColors(true);
   tree_->setUniformRowHeights(true);
   tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-  tree_->header()->resizeSection(0, 170);
+  tree_->header()->resizeSection(0, 160);
+  setMinimumWidth(340);
   layout->addWidget(tree_, 1);
 
   connect(open_, &QToolButton::clicked, this, [this] { OpenFormDialog(); });
@@ -191,7 +192,6 @@ void TObjectInspector::FillProperties() {
   TComponent* c = Selected();
   if (!c) return;
   AddProperties(*c, nullptr, "", 0);
-  tree_->expandToDepth(-1);
 }
 
 void TObjectInspector::AddProperties(TPersistent& obj, QTreeWidgetItem* parent, const std::string& prefix,

@@ -161,6 +161,13 @@ class TMethodProperty : public TPropertyEditor {
   std::string GetValue() override;
 };
 
+// Binary data (a picture's bytes): shown as "(Binary)", not typed.
+class TBinaryProperty : public TPropertyEditor {
+ public:
+  TPropertyAttributes GetAttributes() override { return {paReadOnly}; }
+  std::string GetValue() override { return "(Binary)"; }
+};
+
 // A sub-object or a string list: shown as "(" + its class name + ")".
 class TClassProperty : public TPropertyEditor {
  public:

@@ -300,10 +300,14 @@ TEST_F(Inspector, Screenshots) {
   std::string error;
   ASSERT_TRUE(form.OpenForm(path, error)) << error;
   form.ObjectInspector()->SelectComponent("FileInfo");
+  auto* tree = form.ObjectInspector()->PropertyTree();
+  for (const char* open : {"AsPEFile", "FileHeader", "OptionalHeader", "VersionInfo"})
+    if (auto* item = tree->findItems(open, Qt::MatchRecursive | Qt::MatchExactly).value(0)) item->setExpanded(true);
   QCoreApplication::processEvents();
   Shoot(form, "object-inspector.png");
   form.ObjectInspector()->SelectComponent("kstWeather");
-  auto* tree = form.ObjectInspector()->PropertyTree();
+  tree = form.ObjectInspector()->PropertyTree();
+  if (auto* item = tree->findItems("ExtraInfo", Qt::MatchExactly).value(0)) item->setExpanded(true);
   tree->setCurrentItem(tree->findItems("StartupCommand", Qt::MatchRecursive | Qt::MatchExactly).value(0));
   QCoreApplication::processEvents();
   Shoot(form, "object-inspector-module.png");
