@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -153,6 +154,8 @@ void TStgEditorForm::SetAlignment(TStgAlignment alignment) {
 
 int TStgEditorForm::Execute() {
   if (ExecHook) return ExecHook(*this);
+  // Centred on the screen, over whatever the Object Inspector is docked in.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   return exec();
 }
 

@@ -12,6 +12,7 @@
 #include "KstIdePackages.h"
 #include "KstIdeRegistry.h"
 #include "vltKSTdu_Expert.h"
+#include "vltKSTdu_PropEditors.h"
 
 using namespace kst;
 using namespace kst::ide;
@@ -175,6 +176,33 @@ TEST_F(Expert, HelpMenuOpensTheBoxModallyAndUnloadsItWhenClosed) {
   EXPECT_EQ(expert->AboutBox, nullptr);
   EXPECT_EQ(expert->Manager->PluginCount(), before);
   EXPECT_FALSE(expert->SplashTimerObject()->isActive()) << "a modal box has no splash timer";
+  setPause(nullptr);
+  dlclose(lib);
+}
+
+// The About property's dialog button in the Object Inspector takes the same way through the
+// package's expert.
+TEST_F(Expert, AboutPropertyOpensTheBoxModallyThroughTheExpert) {
+  StartAndFire();
+  Fire(expert->SplashTimerObject());
+  void* lib = dlopen((D7() + "aboutkst.kst").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr);
+  auto setPause = reinterpret_cast<void (*)(void (*)(int))>(dlsym(lib, "AboutKstSetPause"));
+  ASSERT_NE(setPause, nullptr);
+  setPause(&PressKeyAfterAnimation);
+  g_keyAfterAnimation = true;
+
+  ExpertRef() = expert.get();
+  TvltKst module(nullptr);
+  TPropEditorAboutKst about;
+  about.SetPropEntry({&module}, TvltKst::StaticClassInfo().FindProp("About"));
+  const int before = expert->Manager->PluginCount();
+  about.Edit();  // returns once the key has closed the box
+  ExpertRef() = nullptr;
+  EXPECT_FALSE(g_keyAfterAnimation) << "the box was shown and animated";
+  EXPECT_EQ(ShownAboutForm(), nullptr);
+  EXPECT_EQ(expert->AboutBox, nullptr) << "unloaded when closed";
+  EXPECT_EQ(expert->Manager->PluginCount(), before);
   setPause(nullptr);
   dlclose(lib);
 }
