@@ -302,6 +302,7 @@ TPropertyAttributes TObjectInspector::Attributes(const std::string& path) const 
 bool TObjectInspector::Commit(TRow& row, const std::function<void()>& change, std::string* error) {
   const std::string path = row.Path;
   const int generation = document_.Generation();
+  TComponent* selected = Selected();
   std::string message;
   bool ok = true;
   row.Changed = false;
@@ -322,7 +323,11 @@ bool TObjectInspector::Commit(TRow& row, const std::function<void()>& change, st
     // The components were read again: the editors point at the old ones.
     Rebuild();
   } else {
-    if (path == "Name") FillComponents();
+    if (path == "Name" && selected) {
+      // The list follows a renamed component.
+      selected_ = selected->Name;
+      FillComponents();
+    }
     RefreshValues();
   }
   if (!ok) {

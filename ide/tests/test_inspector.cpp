@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -266,6 +268,75 @@ TEST_F(Inspector, BadInputIsRefusedAndTheFileStaysAsItWas) {
       ::chmod(path.c_str(), 0644);
     }
   }
+  EXPECT_EQ(dialogs.Unexpected, 0);
+}
+
+// The in-place editors of the property tree: a drop-down list, a line, a dialog button.
+TEST_F(Inspector, InPlaceEditorsOfTheTree) {
+  const std::string path = Write("WeatherPin.dfm", false);
+  Open(path);
+  QTreeWidget* tree = inspector->PropertyTree();
+  auto editorOf = [&](const char* name) -> QWidget* {
+    QTreeWidgetItem* item = tree->findItems(name, Qt::MatchRecursive | Qt::MatchExactly).value(0);
+    if (!item) return nullptr;
+    tree->setCurrentItem(item);
+    return tree->itemWidget(item, 1);
+  };
+  auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+
+  QWidget* w = editorOf("StartupCommand");
+  ASSERT_NE(w, nullptr);
+  auto* cbo = w->findChild<QComboBox*>("cboValue");
+  ASSERT_NE(cbo, nullptr);
+  ASSERT_EQ(cbo->count(), 2);
+  EXPECT_EQ(cbo->itemText(1), "Refresh");
+  EXPECT_EQ(cbo->currentText(), "OpenStation");
+  emit cbo->activated(1);
+  settle();
+  EXPECT_NE(Slurp(path).find("ExtraInfo.StartupCommand = 'Refresh'"), std::string::npos);
+
+  w = editorOf("DeepName");
+  ASSERT_NE(w, nullptr);
+  auto* edit = w->findChild<QLineEdit*>("ediValue");
+  ASSERT_NE(edit, nullptr);
+  edit->setText("Rain Station");
+  emit edit->returnPressed();
+  settle();
+  EXPECT_NE(Slurp(path).find("DeepName = 'Rain Station'"), std::string::npos);
+
+  TStgEditorForm::ExecHook = [](TStgEditorForm& f) {
+    f.Memo()->setPlainText("Hooker=Yes");
+    return int(TStgEditorForm::mrOk);
+  };
+  w = editorOf("StrPairs");
+  ASSERT_NE(w, nullptr);
+  auto* dots = w->findChild<QToolButton*>("btnEditValue");
+  ASSERT_NE(dots, nullptr);
+  dots->click();
+  settle();
+  EXPECT_NE(Slurp(path).find("ExtraInfo.StrPairs.Strings = (\r\n    'Hooker=Yes')"), std::string::npos);
+
+  ASSERT_TRUE(inspector->SelectComponent("FileInfo"));
+  w = editorOf("Machine");
+  ASSERT_NE(w, nullptr);
+  edit = w->findChild<QLineEdit*>("ediValue");
+  const std::string before = Slurp(path);
+  dialogs.AnswerMessage(IDOK);
+  edit->setText("zz");
+  emit edit->returnPressed();
+  settle();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].find("'zz' is not a valid integer value"), std::string::npos);
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_EQ(inspector->ValueText("AsPEFile.FileHeader.Machine"), "IMAGE_MACHINE_I386");
+
+  std::string error;
+  ASSERT_TRUE(inspector->SetValueText("Name", "PluginInfo", &error)) << error;
+  EXPECT_EQ(inspector->ComponentList()->currentText(), "PluginInfo: TvltFileInfo");
+  EXPECT_EQ(inspector->Selected()->Name, "PluginInfo");
+  EXPECT_NE(Slurp(path).find("object PluginInfo: TvltFileInfo"), std::string::npos);
   EXPECT_EQ(dialogs.Unexpected, 0);
 }
 
