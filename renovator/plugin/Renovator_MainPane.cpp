@@ -199,6 +199,7 @@ TMainPane::TMainPane(QWidget* parent, TvltKst* plugin) : QWidget(parent), plugin
   connect(btnCleanUp, &QPushButton::clicked, this, [this] { btnCleanUp_OnClick(); });
   connect(btnDiff, &QPushButton::clicked, this, [this] { btnDiff_OnClick(); });
   connect(mmoReport, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateButtons(); });
+  mmoReport->viewport()->installEventFilter(this);
 
   // OnFormCreate
   CleanUp_Controls();
@@ -411,6 +412,8 @@ void TMainPane::btnBrowse_OnClick() {
 }
 
 void TMainPane::btnScan_OnClick() {
+  if (starting_) return;
+  const TStarting starting(starting_);
   Guarded("btnScan_OnClick", [&](TKstStep& step) {
     step = 10;
     TScanOptions options;
@@ -440,6 +443,8 @@ void TMainPane::btnPause_OnClick() {
 }
 
 void TMainPane::btnApply_OnClick() {
+  if (starting_) return;
+  const TStarting starting(starting_);
   Guarded("btnApply_OnClick", [&](TKstStep& step) {
     step = 10;
     renovator_.Apply();
@@ -447,6 +452,8 @@ void TMainPane::btnApply_OnClick() {
 }
 
 void TMainPane::btnRevert_OnClick() {
+  if (starting_) return;
+  const TStarting starting(starting_);
   Guarded("btnRevert_OnClick", [&](TKstStep& step) {
     step = 10;
     renovator_.Revert();
@@ -454,6 +461,8 @@ void TMainPane::btnRevert_OnClick() {
 }
 
 void TMainPane::btnCleanUp_OnClick() {
+  if (starting_) return;
+  const TStarting starting(starting_);
   Guarded("btnCleanUp_OnClick", [&](TKstStep& step) {
     step = 10;
     renovator_.CleanUp();
@@ -497,6 +506,17 @@ void TMainPane::btnDiff_OnClick() {
     frmDiff_->raise();
     frmDiff_->activateWindow();
   });
+}
+
+bool TMainPane::eventFilter(QObject* watched, QEvent* event) {
+  // A double click on a file's lines in the report opens the viewer on that file.
+  // The click before it has put the cursor on the line.
+  if (watched == mmoReport->viewport() && event->type() == QEvent::MouseButtonDblClick && btnDiff->isEnabled() &&
+      SelectedReportFile()) {
+    btnDiff_OnClick();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainPane::closeEvent(QCloseEvent* event) {

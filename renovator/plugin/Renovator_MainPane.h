@@ -94,6 +94,7 @@ class TMainPane : public QWidget, public IRenovatorView, public IRenovatorLog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetScanButton(bool pause);
@@ -105,6 +106,15 @@ class TMainPane : public QWidget, public IRenovatorView, public IRenovatorLog {
   TRenovator renovator_;
   QPointer<TfrmDiff> frmDiff_;
   bool pauseMode_ = false;
+  // Set from a command's click until its task has ended. The host lets messages run while
+  // it is asked for its busy flag, before the task has disabled any button: a second click
+  // then must start nothing.
+  bool starting_ = false;
+  struct TStarting {
+    bool& flag;
+    explicit TStarting(bool& f) : flag(f) { flag = true; }
+    ~TStarting() { flag = false; }
+  };
   bool diffAvailable_ = false;  // the last scan found files to change
   int reportUpdates_ = 0;
   QStringList pendingLines_;  // report lines held while the report is being built

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -321,15 +322,24 @@ TEST_F(RenovatorPane, PauseResumesOrAbortsTheRunningScan) {
     TKstScriptedDialogs dialogs;
     dialogs.AnswerMessage(c.answer);
     bool pressed = false;
-    std::string captionWhilePaused;
-    QTimer::singleShot(0, pane, [&] {
+    std::string statesWhilePaused;
+    bool inputsEnabled = true;
+    // Pressed once the scan runs (the scan button has become the pause button).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, pane, [&] {
+      if (Text("btnScan") != "Pause") return;
+      poll.stop();
       pressed = true;
-      captionWhilePaused = Text("btnScan");
+      statesWhilePaused = States();
+      for (const char* name : {"ediRootFolder", "cbxSubdirs", "cbxChgLoadPluginMustBeReviewed", "btnBrowse"})
+        inputsEnabled = inputsEnabled && In(name)->isEnabled();
       Button("btnScan")->click();
     });
+    poll.start(0);
     Button("btnScan")->click();
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(captionWhilePaused, "Pause");
+    EXPECT_EQ(statesWhilePaused, "S----");  // Pause is the only command while a scan runs
+    EXPECT_FALSE(inputsEnabled);
     ASSERT_EQ(dialogs.Calls.size(), 1u);
     EXPECT_EQ(dialogs.Calls[0].Text, "  Task paused.  Resume ?  ");
     EXPECT_EQ(MessageBoxAnswers(dialogs.Calls[0].Flags), (std::vector<int>{IDYES, IDABORT}));
@@ -435,6 +445,18 @@ TEST_F(RenovatorPane, DiffShowsTheSelectedFileOrAllFilesAndWritesNothing) {
   EXPECT_TRUE(rel.ends_with("/" + name) || rel == name) << rel;
   const std::string shown = StdStr(viewer->findChild<QPlainTextEdit*>("mmoDiff")->toPlainText());
   EXPECT_EQ(shown.rfind("--- a/" + rel + "\n+++ b/" + rel + "\n@@ ", 0), 0u) << shown;
+
+  // A double click on a file's line opens the viewer on that file too.
+  viewer->close();
+  QTextBlock last = memo->document()->lastBlock();
+  while (last.isValid() && !last.text().startsWith("    * ")) last = last.previous();
+  ASSERT_TRUE(last.isValid());
+  memo->setTextCursor(QTextCursor(last));
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &dbl);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_GT(files->currentIndex(), 0);
 
   // Nothing selected: every file, in the order of their paths.
   memo->moveCursor(QTextCursor::Start);

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineTestUtil.h"
 #include "KstDialogs.h"
@@ -61,6 +63,17 @@ std::string LogText(const TLog& log) {
   for (const TLogEntry& e : log.Entries()) out += e.Text + "\n";
   return out;
 }
+
+// Scripted dialogs that run something of the test's while the pause box is up, as a user
+// would click elsewhere before answering it.
+class TWhilePaused : public TKstScriptedDialogs {
+ public:
+  std::function<void()> whilePaused;
+  int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) override {
+    if (text.find("Task paused.") != std::string::npos && whilePaused) std::exchange(whilePaused, nullptr)();
+    return TKstScriptedDialogs::MessageBox(owner, text, caption, flags);
+  }
+};
 
 }  // namespace
 
@@ -121,6 +134,39 @@ TEST(RenovatorInDesktop, BundledSettingsListItAndItDocksScansAndHoldsTheBusyFlag
   const QString dir = QString(KST_BINARY_DIR) + "/screenshots";
   QDir().mkpath(dir);
   EXPECT_TRUE(w->grab().save(dir + "/desktop_renovator_scan.png"));
+
+  // Pause, then close the desktop before answering: the desktop is busy and stays open;
+  // Abort ends the scan, and the pane and the desktop go on working.
+  {
+    TWhilePaused dialogs;
+    dialogs.AnswerMessage(IDOK);     // " Kestrel Desktop is busy. "
+    dialogs.AnswerMessage(IDABORT);  // the pause box
+    WriteOldProjects(scratch.Dir() + "many/", 40);
+    pane->findChild<QLineEdit*>("ediRootFolder")->setText(QStr(scratch.Dir() + "many/"));
+    bool closed = true;
+    dialogs.whilePaused = [&] { closed = w->close(); };
+    // Pressed once the scan runs (the scan button has become the pause button).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, pane, [&] {
+      auto* b = pane->findChild<QAbstractButton*>("btnScan");
+      if (b->text() != "Pause") return;
+      poll.stop();
+      b->click();
+    });
+    poll.start(0);
+    pane->findChild<QAbstractButton*>("btnScan")->click();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{" Kestrel Desktop is busy. ", "  Task paused.  Resume ?  "}));
+    EXPECT_EQ(dialogs.Unexpected, 0);
+    const std::string aborted = StdStr(pane->findChild<QPlainTextEdit*>("mmoReport")->toPlainText());
+    EXPECT_NE(aborted.find("Scan aborted by user."), std::string::npos);
+    EXPECT_FALSE(w->IsBusy());
+  }
+  pane->findChild<QLineEdit*>("ediRootFolder")->setText(QStr(scratch.Dir() + "tree/"));
+  pane->findChild<QAbstractButton*>("btnScan")->click();
+  EXPECT_NE(StdStr(pane->findChild<QPlainTextEdit*>("mmoReport")->toPlainText()).find("Scan complete ("),
+            std::string::npos);
 
   EXPECT_TRUE(w->close());
   w.reset();
