@@ -494,3 +494,18 @@ TEST_F(RenovatorPaneSettings, ReadAtStartAndWrittenAtTheEnd) {
   EXPECT_EQ(ini.ReadString("MainPane", "Subdirs"), "0");
   EXPECT_EQ(ini.ReadString("MainPane", "chgLoadPluginMustBeReviewed"), "1");
 }
+
+TEST(RenovatorVariant, AModuleAskingForTwoInstancesIsRefusedAndMakesNoPane) {
+  TestApp();
+  const std::string variant = std::string(KST_BINARY_DIR) + "/tests/renovator/MaxInstances2/renovator.kst";
+  TvltKstMan man(nullptr);
+  TvltKst* plugin = nullptr;
+  const TKstMethodResult r = man.LoadPlugin(false, variant, plugin);
+  EXPECT_FALSE(r.Success);
+  EXPECT_EQ(plugin, nullptr);
+  EXPECT_NE(r.Message.find("Plugin has mistakenly been compiled as multi-instance."), std::string::npos) << r.Message;
+  EXPECT_EQ(Find("MainPane"), nullptr);
+  EXPECT_EQ(man.PluginCount(), 0);
+  for (const TLogEntry& e : man.Log.Entries()) EXPECT_EQ(e.Text.find("KST EXCEPTION"), std::string::npos) << e.Text;
+  EXPECT_FALSE(fs::exists(std::string(KST_BINARY_DIR) + "/tests/renovator/MaxInstances2/renovator.ini"));
+}
