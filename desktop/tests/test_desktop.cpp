@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QDir>
 
+#include <filesystem>
+
 #include "DeskTestUtil.h"
 #include "KstDialogs.h"
 #include "KstFileInfo.h"
@@ -717,6 +719,26 @@ TEST_F(DesktopProgram, TheWizardDocksIntoTheMainPaneAndFollowsIt) {
   EXPECT_EQ(form("frmTemplates"), nullptr);
   EXPECT_EQ(form("MainPane"), nullptr);
   EXPECT_EQ(dialogs.Calls.size(), 0u);
+}
+
+// The stand-alone host has no host around it to tell the user: a failing operation is
+// logged by the guard with its step and shown in a message box, and the start-up goes on.
+TEST_F(DesktopProgram, AFailureIsLoggedWithItsStepAndShownInAMessageBox) {
+  // A settings file that is a regular file by its looks but fails when it is read.
+  std::filesystem::create_symlink("/proc/self/mem", root / "bin/ooHarborApp.ini");
+  w = std::make_unique<TfrmMain>(TDesktopKind::Program);
+  w->HostFileName = root / "bin/ooHarborApp";
+  w->show();
+  ASSERT_TRUE(WaitFor([this] { return w->Started(); }));
+  ASSERT_EQ(dialogs.Calls.size(), 1u);
+  const std::string message = dialogs.Calls[0].Text;
+  EXPECT_EQ(message.rfind(root / "bin/ooHarborApp.ini", 0), 0u) << message;
+  EXPECT_EQ(dialogs.Calls[0].Caption, "My Host Application");
+  EXPECT_EQ(dialogs.Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
+  EXPECT_NE(LogText(w->Manager->Log).find("KST EXCEPTION at kstdesk.TfrmMain.Open_Config_File.10: " + message),
+            std::string::npos);
+  EXPECT_TRUE(w->ToolButtons().isEmpty());
+  EXPECT_FALSE(w->IsBusy());
 }
 
 TEST(DesktopModules, TheDesktopPluginAndTheHostProgramCarryTheirValues) {
