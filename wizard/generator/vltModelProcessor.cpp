@@ -37,7 +37,17 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 // int(x, d): the text read as a whole number, d when it is not one.
-int IntOf(std::string_view s, int def) { return StrToIntDef(s, def); }
+// Indexes and counts, read for every value filled in, are nearly always a few plain
+// digits: those are read here, anything else as StrToIntDef reads it.
+int IntOf(std::string_view s, int def) {
+  if (!s.empty() && s.size() <= 9) {
+    int v = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    if (i == s.size()) return v;
+  }
+  return StrToIntDef(s, def);
+}
 
 // A construct's text for output: the construct as written, also when it has no "}".
 std::string RawConstruct(std::string_view S, std::size_t pos, std::size_t nextPos) {
@@ -1081,6 +1091,14 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// Where the line starting at p ends: at the next CR or LF, or at the end.
+std::size_t LineEnd(const char* data, std::size_t p, std::size_t size) {
+  const void* lf = std::memchr(data + p, '\n', size - p);
+  const std::size_t q = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+  const void* cr = std::memchr(data + p, '\r', q - p);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : q;
+}
+
 }  // namespace
 
 // The line, trimmed, is nothing but marks one after the other.
@@ -1149,8 +1167,7 @@ void TvltModelProcessor::CleanupMarkers(std::string& R) const {
     return line.size();
   };
   for (std::size_t p = 0; p < size;) {
-    std::size_t q = p;
-    while (q < size && data[q] != '\r' && data[q] != '\n') ++q;
+    std::size_t q = LineEnd(data, p, size);
     const std::string_view line(data + p, q - p);
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
     p = q;
