@@ -281,7 +281,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   std::vector<Slot> entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const std::string& s = (*list_)[i];
+    const std::string& s = LineAt(i);
     const auto eq = s.find('=');
     if (eq == std::string::npos) continue;
     entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i});
@@ -303,8 +303,8 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     bool first = true;
     for (; slots_[i].line >= 0; i = (i + 1) & mask) {
       if (first && slots_[i].hash == e.hash) {
-        const std::string& a = (*list_)[slots_[i].line];
-        const std::string& b = (*list_)[e.line];
+        const std::string& a = LineAt(slots_[i].line);
+        const std::string& b = LineAt(e.line);
         const auto eq = b.find('=');
         first = !(a.size() > eq && a[eq] == '=' &&
                   SameName(std::string_view(a).substr(0, eq), std::string_view(b).substr(0, eq)));
@@ -319,7 +319,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
 void TvltModelProcessor::TNameIndex::Insert(int line) {
   first_.resize(static_cast<std::size_t>(list_->Count()), false);
-  const std::string& s = (*list_)[line];
+  const std::string& s = LineAt(line);
   const auto eq = s.find('=');
   if (eq == std::string::npos) return;
   const std::string_view name(s.data(), eq);
@@ -345,7 +345,7 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
     if (slots_[i].hash != h) continue;
     // The line's name is exactly `name` when its first "=" follows it (`name` holds none).
-    const std::string& s = (*list_)[slots_[i].line];
+    const std::string& s = LineAt(slots_[i].line);
     if (s.size() > name.size() && s[name.size()] == '=' &&
         SameName(std::string_view(s).substr(0, name.size()), name))
       return slots_[i].line;
@@ -362,7 +362,7 @@ int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
     const int last = std::min(hint_ + 4, list_->Count() - 1);
     for (int j = hint_ + 1; j <= last; ++j) {
       if (!first_[static_cast<std::size_t>(j)]) continue;
-      const std::string& s = (*list_)[j];
+      const std::string& s = LineAt(j);
       if (s.size() > name.size() && s[name.size()] == '=' &&
           SameName(std::string_view(s).substr(0, name.size()), name)) {
         hint_ = j;
@@ -381,7 +381,7 @@ std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name)
 }
 
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
-  const std::string& s = (*list_)[line];
+  const std::string& s = LineAt(line);
   const auto eq = s.find('=');
   return eq == std::string::npos ? std::string_view() : std::string_view(s).substr(eq + 1);
 }
@@ -962,7 +962,8 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   Charge(value.size() + comma);
   const std::size_t at = R.size();
   R += value;
-  if (valueBrace_ != '{') std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
+  if (valueBrace_ != '{' && value.find('{') != std::string_view::npos)
+    std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
   if (comma) R += ',';
 }
 

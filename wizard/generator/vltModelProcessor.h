@@ -191,6 +191,9 @@ class TvltModelProcessor {
       int line;
       std::string old;
     };
+    // A line read through the list's iterator: inline, where indexing the list checks the
+    // index out of line, and Find and the index read lines by the million.
+    const std::string& LineAt(int i) const { return (list_->begin() + i)->s; }
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
     void Insert(int line);
