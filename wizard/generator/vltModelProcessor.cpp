@@ -353,13 +353,14 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   return -1;
 }
 
-// The fields of one item stand on neighbouring lines and are read one after another:
-// the few lines after the previous field found are tried before the hash table, which
-// saves a cache miss on a large table. A line found there counts only when it is the
-// first line with its name, so the result is always Find's.
+// The fields of one item stand on neighbouring lines and are read one after another,
+// and the next item follows: the lines after the previous field found are tried before
+// the hash table, which saves the cache misses of a large table (a line's text lies next
+// to the one before it in memory, a slot of the table anywhere). A line found there
+// counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
-    const int last = std::min(hint_ + 4, list_->Count() - 1);
+    const int last = std::min(hint_ + 16, list_->Count() - 1);
     for (int j = hint_ + 1; j <= last; ++j) {
       if (!first_[static_cast<std::size_t>(j)]) continue;
       const std::string& s = LineAt(j);
@@ -419,7 +420,7 @@ void TvltModelProcessor::TNameIndex::Changing(int line) {
 int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) const {
   if (sorted_) return Find(name);
   if (memo.generation == generation_ && memo.line >= 0 && memo.name == name) return memo.line;
-  const int i = Find(name);
+  const int i = FindNear(name);
   if (i >= 0) {
     memo.name = name;
     memo.line = i;
@@ -550,7 +551,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
     T = ProcessBlocks(T);
     // The block pass ends in the marker cleanup, which leaves every line followed by
     // CR LF: T is already the text Output would give back, so it goes straight on.
-    T = ProcessDirectives(T, true);
+    ProcessDirectivesInPlace(T);
     if (valueBrace_ != '{') std::replace(T.begin(), T.end(), valueBrace_, '{');
     OutputText = std::move(T);
   } catch (const EModelLimit& e) {
@@ -892,7 +893,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     name += ".#";
     name.append(number, std::to_chars(number, number + sizeof number, item).ptr);
     name += field;
-    return data_.View(name);
+    return data_.ViewNear(name);
   };
   for (int I = 0; I < count; ++I) {
     data_.Set(indexName,
@@ -971,17 +972,53 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
 
 std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool TopLevel) {
   std::string R;
-  if (S.empty()) return R;
+  DirectivePass(S, nullptr, R);
+  // The cleanup also takes out the marker text where the model itself holds it.
+  if (TopLevel && (R.find(marker_) != std::string::npos || R.find(kMarker) != std::string::npos))
+    CleanupMarkers(R);
+  return R;
+}
+
+void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T) {
+  std::string R;
+  // With one-byte marks the pass never writes more than it has read (a construct it takes
+  // out leaves at most a mark, and what it keeps it keeps as it is), so the result can be
+  // written over the text from the front: the whole result is not held twice.
+  if (!DirectivePass(T, markByte_ != 0 ? &T : nullptr, R)) T = std::move(R);
+  if (T.find(marker_) != std::string::npos || T.find(kMarker) != std::string::npos)
+    CleanupMarkers(T);
+}
+
+bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, std::string& R) {
   // No charge here: this pass only ever takes text out, so the expansion bounds it.
-  // It keeps most of a text, and one buffer of about the right size saves regrowing one
-  // of the size of the whole result.
-  if (TopLevel) R.reserve(S.size() + S.size() / 16);
+  if (S.empty()) {
+    if (Over) Over->clear();
+    return Over != nullptr;
+  }
+  // Writing over S (Over is S itself) goes on while what is written stays within what has
+  // been read; should a piece not fit, the result so far moves to R and the rest follows
+  // it there. S beyond what was written is never changed, so it reads the same either way.
+  bool over = Over != nullptr;
+  std::size_t w = 0;
+  const auto put = [&](std::string_view piece, std::size_t read) {  // read: S[0, read) done
+    if (over && w + piece.size() > read) {
+      R.reserve(w + (S.size() - read) + piece.size() + S.size() / 16);
+      R.assign(S.data(), w);
+      over = false;
+    }
+    if (!over) {
+      R.append(piece);
+    } else {
+      if (!piece.empty()) std::memmove(Over->data() + w, piece.data(), piece.size());
+      w += piece.size();
+    }
+  };
   std::size_t P = 1;
   StackFrame<TDirNode> frame(dirStack_);
   TScanCache cache;
   TNextDirResult N;
   const auto append = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
-    if (to > from) R.append(Copy(S, from, to - from));
+    if (to > from) put(Copy(S, from, to - from), std::min(to - 1, S.size()));
   };
 
   for (;;) {
@@ -1038,13 +1075,13 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
         if (!node) {
           // A stray ENDIF is dropped like any construct; the text before it is kept.
           append(P, N.Pos);
-          R += marker_;
+          put(marker_, N.NextPos - 1);
           break;
         }
         node->EndPos = N.Pos;
         node->EndLast = N.NextPos - 1;
         node->EndText = RawConstruct(S, N.Pos, N.NextPos);
-        if (node->Level == 1) R += ConditionalOutput(S, *node);
+        if (node->Level == 1) put(ConditionalOutput(S, *node), N.NextPos - 1);
         frame.Pop();
         break;
       }
@@ -1053,10 +1090,8 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
     }
     P = N.NextPos;
   }
-  // The cleanup also takes out the marker text where the model itself holds it.
-  if (TopLevel && (R.find(marker_) != std::string::npos || R.find(kMarker) != std::string::npos))
-    CleanupMarkers(R);
-  return R;
+  if (over) Over->resize(w);
+  return over;
 }
 
 std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode& Node) {

@@ -232,6 +232,10 @@ class TvltModelProcessor {
   void Resolve(std::string_view N, TResolvedView& r);
   void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
   std::string ProcessDirectives(const std::string& S, bool TopLevel);
+  void ProcessDirectivesInPlace(std::string& T);
+  // The directive pass over S, into R, or over S itself when Over is S (returns whether
+  // the result ended there).
+  bool DirectivePass(const std::string& S, std::string* Over, std::string& R);
   std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
   void CleanupMarkers(std::string& R) const;
   bool OnlyMarkers(std::string_view line) const;
