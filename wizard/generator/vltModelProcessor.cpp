@@ -496,6 +496,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
     workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
   }
   work_ = 0;
+  loopDepth_ = 0;
   data_.Attach(Data);
   ddir_.Attach(DDir);
   executing_ = true;
@@ -884,6 +885,12 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   const bool commands = Loop.Name == "Command";
   const bool classes = Loop.Name == "CustomClass";
   const std::size_t start = R.size();
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+  } depth(loopDepth_);
+  const bool outermost = loopDepth_ == 1;
   std::string name;  // scratch for the per-item entry names
   char number[16];
   bool produced = false;
@@ -920,12 +927,25 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     }
     Charge(2 * marker_.size());
     const bool outerFirst = firstItem_;
-    firstItem_ = !produced;
+    const bool firstProduced = !produced;
+    firstItem_ = firstProduced;
     produced = true;
+    const std::size_t itemStart = R.size();
     R += marker_;
     RunBlocks(*Loop.Shapes[shape], Loop.ShapeTexts[shape], I, R);
     R += marker_;
     firstItem_ = outerFirst;
+    if (firstProduced && outermost && count - I > 16) {
+      // The items of a long loop over the whole text are likely alike: room for all of
+      // them at once saves regrowing the whole text time and again, each time holding the
+      // old and the new copy. Never beyond what the limit lets the run produce; room that
+      // turns out not to be needed is never touched.
+      const std::size_t perItem = R.size() - itemStart;
+      const std::size_t left = workLimit_ > work_ ? workLimit_ - work_ : 0;
+      const std::size_t room =
+          std::min(perItem * static_cast<std::size_t>(count - I - 1), left) + perItem;
+      if (R.size() + room > R.capacity()) R.reserve(R.size() + room + room / 16);
+    }
   }
   // A loop that produced nothing still marks its place, so that the lines its BEGIN and
   // END stood on vanish instead of leaving an empty line.

@@ -261,6 +261,7 @@ class TvltModelProcessor {
   char markByte_ = 0;
   std::string marker_ = "{REMOVE_ME}";
   std::size_t work_ = 0;
+  int loopDepth_ = 0;  // loops being expanded, one in the other
   std::size_t workLimit_ = 0;
 };
 
