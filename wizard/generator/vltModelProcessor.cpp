@@ -507,7 +507,6 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
       p.data_.Detach();
       p.ddir_.Detach();
       p.dirStack_.clear();
-      p.blockStack_.clear();
     }
   } finish{*this};
 

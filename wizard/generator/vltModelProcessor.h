@@ -107,7 +107,6 @@ class TvltModelProcessor {
 
  private:
   std::vector<std::unique_ptr<TDirNode>> dirStack_;
-  std::vector<std::unique_ptr<TBlockNode>> blockStack_;
 
  public:
   TStringList Data;    // variables and lists, Name=Value
