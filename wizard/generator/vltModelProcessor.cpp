@@ -519,6 +519,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
     // Values are text, never model: their braces travel as a byte that neither the
     // model nor the tables hold, so the marker cleanup and the directive pass pass them by.
     valueBrace_ = '{';
+    bracesHidden_ = false;
     {
       bool used[32] = {};
       // Most lines hold no control byte at all: the lowest byte tells, in a loop the
@@ -552,7 +553,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
     // The block pass ends in the marker cleanup, which leaves every line followed by
     // CR LF: T is already the text Output would give back, so it goes straight on.
     ProcessDirectivesInPlace(T);
-    if (valueBrace_ != '{') std::replace(T.begin(), T.end(), valueBrace_, '{');
+    if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
     OutputText = std::move(T);
   } catch (const EModelLimit& e) {
     restore();
@@ -982,8 +983,10 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   Charge(value.size() + comma);
   const std::size_t at = R.size();
   R += value;
-  if (valueBrace_ != '{' && value.find('{') != std::string_view::npos)
+  if (valueBrace_ != '{' && value.find('{') != std::string_view::npos) {
     std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
+    bracesHidden_ = true;
+  }
   if (comma) R += ',';
 }
 

@@ -255,6 +255,7 @@ class TvltModelProcessor {
   // The byte that stands for "{" inside values taken from Data while the directive pass
   // runs, so that a value is never read as model text; one the run's text never holds.
   char valueBrace_ = '{';
+  bool bracesHidden_ = false;  // some value filled in had a brace
   // The mark left where a construct was taken out, for the cleanup to find: one more byte
   // the run's text never holds (markByte_), or a text when no such byte is free.
   char markByte_ = 0;
