@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "KstFiles.h"
+#include "KstIdeOpener.h"
 #include "KstResources.h"
 #include "KstStrings.h"
 #include "KstVars.h"
@@ -145,10 +146,23 @@ bool IdeReadProductVersion(const std::string& programPath, std::string& version,
 }
 
 TIdeActionServices::~TIdeActionServices() {
-  if (ServicesRef() == this) ServicesRef() = nullptr;
+  if (ServicesRef() == this) SetIdeActionServices(nullptr);
 }
 TIdeActionServices* IdeActionServices() { return ServicesRef(); }
-void SetIdeActionServices(TIdeActionServices* services) { ServicesRef() = services; }
+void SetIdeActionServices(TIdeActionServices* services) {
+  ServicesRef() = services;
+  // Plugins inside the IDE open files through the widget library's opener, which needs
+  // nothing of this library: it is there exactly while the services are.
+  const auto open = [](void*, const std::string& fileName, bool isProject, std::string& error) {
+    TIdeActionServices* s = ServicesRef();
+    if (!s) {
+      error = "The IDE's action services are not available.";
+      return false;
+    }
+    return isProject ? s->OpenProject(fileName, error) : s->OpenFile(fileName, error);
+  };
+  SetIdeOpener(services ? TKstIdeOpener{open, nullptr} : TKstIdeOpener{});
+}
 
 }  // namespace kst::ide
 

@@ -71,10 +71,12 @@ void BM_ProcessingOnly(benchmark::State& state) {
   ReadFileBytes(kTemplate, text);
   TGenSections sections = TGenSections::FromText(text);
   sections.Values[9].SetValue("CreateHost", "1");
+  // The answers are checked as the pages check them: the output folder must take a file.
+  sections.Values[9].SetValue("Folder", std::filesystem::temp_directory_path().string());
   TGenFields fields;
   int failed = 0;
   std::string advice;
-  TGenModelInfo mi{&component->PageSupport, &info.PluginInfo, kRoot + "/Wizard/Dx/Classes/"};
+  TGenModelInfo mi{&component->PageSupport, &info.PluginInfo, kRoot + "/Wizard/Dx/Classes/", {}};
   if (!FieldsFromSections(sections, mi, fields, failed, advice)) {
     state.SkipWithError(advice.c_str());
     return;

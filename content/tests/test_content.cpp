@@ -543,12 +543,14 @@ TEST(BundledTemplates, EveryTemplateIsCompleteAndGeneratesAValidProject) {
     info.Options = {io_AsPlugin};
     info.FileName = kModels + model + "/ooPinProj.ooP";
     ASSERT_TRUE(info.Analyse().Success);
-    TGenModelInfo mi{&m.Component->PageSupport, &info.PluginInfo, kClasses};
+    TGenModelInfo mi{&m.Component->PageSupport, &info.PluginInfo, kClasses, {}};
     TGenFields fields;
     int failed = 0;
     std::string advice;
-    ASSERT_TRUE(FieldsFromSections(answers, mi, fields, failed, advice)) << failed << ": " << advice;
+    // The Output page checks that its folder takes a file: the run's own folder is given.
     TempDir out;
+    answers.Values[9].SetValue("Folder", out.str());
+    ASSERT_TRUE(FieldsFromSections(answers, mi, fields, failed, advice)) << failed << ": " << advice;
     fields.OutputDir = out.str();
     Generation g(model, fields, out.str());
     g.Run();

@@ -51,6 +51,7 @@ TEST(Dialogs, ButtonsAndDismissalAnswerFollowTheBoxType) {
       {MB_YESNOCANCEL | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
       {MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDNO},
       {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
+      {MB_YESABORT | MB_ICONQUESTION, {IDYES, IDABORT}, IDYES},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MessageBoxAnswers(c.flags), c.answers) << c.flags;

@@ -41,6 +41,7 @@ std::vector<int> MessageBoxAnswers(unsigned flags) {
     case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
     case MB_YESNO: return {IDYES, IDNO};
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_YESABORT: return {IDYES, IDABORT};
     default: return {IDOK};
   }
 }

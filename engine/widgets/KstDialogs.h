@@ -19,6 +19,8 @@ inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
 inline constexpr unsigned MB_YESNOCANCEL = 0x3;
 inline constexpr unsigned MB_YESNO = 0x4;
 inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+// Yes and Abort (a type of the tool set's own: "resume or stop this task?").
+inline constexpr unsigned MB_YESABORT = 0x7;
 inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
@@ -38,7 +40,8 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // The answer a box gives when it is dismissed without a choice (Escape, the close
-// button): Cancel where there is one, else No, else OK for a single OK button, else Abort.
+// button): Cancel where there is one, else No, else OK for a single OK button, else the
+// first button (Abort of Abort/Retry/Ignore, Yes of Yes/Abort: the task goes on).
 int MessageBoxCloseAnswer(unsigned flags);
 // The buttons a box of these flags shows, as answers, in order.
 std::vector<int> MessageBoxAnswers(unsigned flags);

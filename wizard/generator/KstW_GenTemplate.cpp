@@ -5,9 +5,11 @@
 #include "KstFileInfo.h"
 #include "KstFiles.h"
 #include "KstIniFile.h"
+#include "KstW_CmdBitmap.h"
 #include "KstW_Okay.h"
 #include "KstW_Pack.h"
 #include "KstW_StepData.h"
+#include "KstW_SysClasses.h"
 #include "KstVars.h"
 #include "KstWizModel.h"
 
@@ -42,8 +44,6 @@ const std::vector<std::vector<std::string>> kFixedKeys = {
 
 const char* const kCmdKeys[] = {"BitmapName", "Event", "Caption", "Hint", "NullInAll", "CheckPamType",
                                 "CheckPamCount", "Pams.Names"};
-
-bool IsYes(const TStringList& v, const char* key) { return v.Values(key) == "1"; }
 
 std::vector<std::string> Unpack(const std::string& packed) { return TextLines(UnPackList(packed)); }
 
@@ -110,11 +110,15 @@ bool ApplySet(TGenSections& Sections, const std::string& Assignment, std::string
 }
 
 bool FieldsFromSections(TGenSections& S, const TGenModelInfo& Model, TGenFields& F, int& FailedStep,
-                        std::string& Advice) {
+                        std::string& Advice, std::vector<std::string>* Notes) {
   TvltPageSupport all;
   all.SupportsDualMode = all.SupportsMessages = all.SupportsCommands = all.SupportsCustomClasses =
       all.SupportsMultiInstance = all.SupportsSafeBlocks = true;
   const TvltPageSupport& ps = Model.Support ? *Model.Support : all;
+  const TExpandPath expand = Model.Expand ? Model.Expand : TExpandPath([](std::string_view s) { return ExpandIEV(s); });
+  const auto note = [&](std::string text) {
+    if (Notes) Notes->push_back(std::move(text));
+  };
   std::string focus;
   const auto refuse = [&](int step) {
     FailedStep = step;
@@ -157,102 +161,83 @@ bool FieldsFromSections(TGenSections& S, const TGenModelInfo& Model, TGenFields&
   F.Messages = msgs.List;
   F.IgnoreUnexpected = msgs.Ignore;
 
-  // 5 Commands
+  // 5 Commands: a model without commands gets none, whatever the template lists.
+  TCommandsData cmds;
+  if (ps.SupportsCommands) ReadSection(S.Values[5], cmds);
+  for (std::size_t i = 0; i < cmds.Commands.size(); ++i) {
+    TCmdEntry& c = cmds.Commands[i];
+    // A bitmap that cannot be loaded leaves the command without one; its name stays.
+    std::string problem;
+    if (!c.BitmapName.empty() && !LoadCommandBitmap(expand(c.BitmapName), c.Bitmap, problem))
+      note("Command \"" + c.Name + "\" has no bitmap: " + problem);
+    // A command the model's own plugin implements at the same place, with the same
+    // handler, is built in: the model's handler serves it and no second one is made.
+    DetectBuiltIn(Model.PluginInfo, static_cast<int>(i), c);
+  }
+  if (!Okay_Commands(cmds, Advice, focus)) return refuse(5);
   F.Commands.clear();
-  if (ps.SupportsCommands) {
-    const TStringList& v = S.Values[5];
-    const auto cmdNames = Unpack(v.Values("Names"));
-    for (std::size_t i = 0; i < cmdNames.size(); ++i) {
-      const std::string k = "Cmds." + IntToStr(static_cast<long long>(i)) + ".";
-      TGenCommand c;
-      c.Name = Trim(cmdNames[i]);
-      c.Event = Trim(v.Values(k + "Event"));
-      c.Caption = v.Values(k + "Caption");
-      c.Hint = UnPackList(v.Values(k + "Hint"));
-      c.BitmapName = v.Values(k + "BitmapName");
-      c.NullInAll = IsYes(v, (k + "NullInAll").c_str());
-      c.CheckPamType = IsYes(v, (k + "CheckPamType").c_str());
-      c.CheckPamCount = IsYes(v, (k + "CheckPamCount").c_str());
-      if (!c.BitmapName.empty()) {
-        std::string bytes;
-        if (ReadFileBytes(ExpandIEVPath(WinPathToLocal(c.BitmapName)), bytes)) c.Bitmap = bytes;
-      }
-      // A command the model's own plugin implements at the same place, with the same
-      // handler, is built in: the model's handler serves it and no second one is made.
-      if (Model.PluginInfo && i < Model.PluginInfo->Commands.size() &&
-          !c.Event.empty() && Model.PluginInfo->Commands[i].Event == c.Event)
-        c.PredefinedEvent = c.Event;
-      const auto pams = Unpack(v.Values(k + "Pams.Names"));
-      for (std::size_t j = 0; j < pams.size(); ++j) {
-        const std::string pk = k + "Pams." + IntToStr(static_cast<long long>(j)) + ".";
-        TGenParam p;
-        p.Name = Trim(pams[j]);
-        p.PamType = StrToIntDef(v.Values(pk + "PamType"), 0);
-        if (p.PamType < 0 || p.PamType > 16) p.PamType = 0;
-        p.PamIsReceiver = IsYes(v, (pk + "PamIsReceiver").c_str());
-        c.Params.push_back(p);
-      }
-      if (c.Name.empty()) {
-        Advice = "Command " + IntToStr(static_cast<long long>(i + 1)) + " has no name.";
-        return refuse(5);
-      }
-      for (const TGenCommand& o : F.Commands)
-        if (SameText(o.Name, c.Name)) {
-          Advice = "Command \"" + c.Name + "\" is listed twice.";
-          return refuse(5);
-        }
-      F.Commands.push_back(std::move(c));
-    }
+  for (const TCmdEntry& c : cmds.Commands) {
+    TGenCommand g;
+    g.Name = c.Name;
+    g.Event = c.Event;
+    g.Caption = c.Caption;
+    g.Hint = c.Hint;
+    g.BitmapName = c.BitmapName;
+    g.Bitmap = c.Bitmap.Data;
+    g.NullInAll = c.NullInAll;
+    g.CheckPamType = c.CheckPamType;
+    g.CheckPamCount = c.CheckPamCount;
+    g.PredefinedEvent = c.PredefinedEvent;
+    for (const TPamEntry& p : c.Params) g.Params.push_back({p.Name, p.PamType, p.PamIsReceiver});
+    F.Commands.push_back(std::move(g));
   }
 
-  // 6 Custom Classes
-  F.CustomClasses.clear();
+  // 6 Custom Classes: a class whose system class is not installed is left out, as the
+  // page leaves it out when it reads the template.
+  TCustomClassesData classes;
+  std::vector<TSysClassEntry> catalog;
   if (ps.SupportsCustomClasses) {
     const TStringList& v = S.Values[6];
-    const auto clsNames = Unpack(v.Values("Names"));
-    for (std::size_t i = 0; i < clsNames.size(); ++i) {
-      TGenClass c;
-      c.ObjName = Trim(clsNames[i]);
-      c.SysClassName = Trim(v.Values("CCls." + IntToStr(static_cast<long long>(i)) + ".SysClassName"));
-      const std::string info = FindPathIgnoringCase(Model.ClassesDir + c.SysClassName + "/INFO/[Class].ini");
-      if (c.SysClassName.empty() || !FileExists(info)) {
-        Advice = "Custom class \"" + c.ObjName + "\": system class \"" + c.SysClassName + "\" is not installed.";
-        return refuse(6);
-      }
-      TIniFile ini(info);
-      c.BaseUnit = ini.ReadString("Main", "BaseUnit", "UNDEFINED");
-      c.HoldsPluginAlias = ini.ReadString("Main", "HoldsPluginAlias", "") == "1";
-      if (c.ObjName.empty()) {
-        Advice = "Custom class " + IntToStr(static_cast<long long>(i + 1)) + " has no name.";
-        return refuse(6);
-      }
-      F.CustomClasses.push_back(std::move(c));
+    const std::vector<std::string> listed = Unpack(v.Values("Names"));
+    if (!listed.empty()) catalog = LoadSysClasses(ExcludeTrailingPathDelimiter(Model.ClassesDir), nullptr);
+    ReadSection(v, catalog, decl.Radix, classes);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const std::string sys = v.Values("CCls." + IntToStr(static_cast<long long>(i)) + ".SysClassName");
+      if (sys.empty() || !FindSysClass(catalog, sys))
+        note("Custom class \"" + listed[i] + "\" is left out: its system class \"" + sys + "\" is not installed.");
     }
   }
+  if (!Okay_CustomClasses(classes, Advice, focus)) return refuse(6);
+  F.CustomClasses.clear();
+  for (const TCClsEntry& c : classes.Classes) {
+    TGenClass g;
+    g.ObjName = c.ObjName;
+    g.SysClassName = c.SysClass->ClassName;
+    g.BaseUnit = c.SysClass->BaseUnit;
+    g.HoldsPluginAlias = c.SysClass->HoldsPluginAlias;
+    F.CustomClasses.push_back(std::move(g));
+  }
 
-  // 7 General Directives
-  const TStringList& g = S.Values[7];
-  F.DualMode = ps.SupportsDualMode && IsYes(g, "DualMode");
-  F.SafeBlocks = ps.SupportsSafeBlocks && IsYes(g, "SafeBlocks");
-  F.ExceptionsInSMR = F.SafeBlocks && IsYes(g, "ExceptionsInSMR");
-  F.ZeeZee = F.SafeBlocks && IsYes(g, "ZeeZee");
+  // 7 General Directives: what the model does not support is off.
+  TGeneralDirsData dirs;
+  ReadSection(S.Values[7], dirs);
+  LimitToModel(ps.SupportsDualMode, ps.SupportsSafeBlocks, dirs);
+  if (!Okay_GeneralDirs(dirs, Advice, focus)) return refuse(7);
+  F.DualMode = dirs.DualMode;
+  F.SafeBlocks = dirs.SafeBlocks;
+  F.ExceptionsInSMR = dirs.ExceptionsInSMR;
+  F.ZeeZee = dirs.ZeeZee;
 
   // 8 Custom Directives: the model's page reads them when the run prepares its tables.
   F.CustomDirs.Assign(S.Values[8]);
 
-  // 9 Output
-  const TStringList& o = S.Values[9];
-  F.CreateHost = IsYes(o, "CreateHost");
-  F.HostProj = F.CreateHost ? Trim(o.Values("HostProj")) : std::string();
-  F.OutputDir = ExcludeTrailingPathDelimiter(ExpandIEVPath(WinPathToLocal(Trim(o.Values("Folder")))));
-  if (F.OutputDir.empty()) {
-    Advice = "The output folder is not given.";
-    return refuse(9);
-  }
-  if (F.CreateHost && F.HostProj.empty()) {
-    Advice = "The host project needs a name.";
-    return refuse(9);
-  }
+  // 9 Output: the folder must exist and take a file; the host needs a usable name.
+  TOutputData out;
+  ReadSection(S.Values[9], out);
+  if (!Okay_Output(out, expand, Advice, focus)) return refuse(9);
+  F.CreateHost = out.CreateHost;
+  F.HostProj = out.CreateHost ? out.HostProj : std::string();
+  F.OutputDir = ExcludeTrailingPathDelimiter(expand(out.Folder));
   FailedStep = 0;
   Advice.clear();
   return true;

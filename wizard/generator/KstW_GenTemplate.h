@@ -8,6 +8,7 @@
 
 #include "KstStrings.h"
 #include "KstW_Generator.h"
+#include "KstW_Okay.h"
 
 namespace kst {
 
@@ -38,11 +39,16 @@ struct TGenModelInfo {
   const TvltPageSupport* Support = nullptr;     // null: everything supported
   const TvltPluginInfo* PluginInfo = nullptr;   // the model plugin's own commands, may be null
   std::string ClassesDir;                       // the system class catalog, with "/"
+  TExpandPath Expand;  // the catalog's expansion of folder variables; empty: the engine's
 };
 
-// The run's answers from the sections, every step checked in step order as its page checks
-// it. False at the first refusal, with the step's number in FailedStep and its advice.
+// The run's answers from the sections: every step read through its step data and checked
+// in step order with its page's own check, so that a window and a command line read and
+// refuse alike. False at the first refusal, with the step's number in FailedStep and its
+// advice. What a page would leave out while reading (a custom class whose system class is
+// not installed, a command bitmap that cannot be loaded) is left out here too, with a line
+// in Notes (when given) saying what and why.
 bool FieldsFromSections(TGenSections& Sections, const TGenModelInfo& Model, TGenFields& Fields,
-                        int& FailedStep, std::string& Advice);
+                        int& FailedStep, std::string& Advice, std::vector<std::string>* Notes = nullptr);
 
 }  // namespace kst

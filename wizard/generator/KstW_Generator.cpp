@@ -679,6 +679,31 @@ std::string Inside(const std::string& OutputDir, const std::string& Target) {
 
 }  // namespace
 
+namespace {
+
+// What stands at a path when it is neither nothing nor a plain file ("a pipe", "a device",
+// ...); empty otherwise. A link counts as what it points to. Replacing such a thing with a
+// plain file would take it away from whoever uses it, so a run never does.
+std::string OtherThanPlainFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return {};
+  switch (st.type()) {
+    case fs::file_type::fifo: return "a pipe";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::directory: return "a folder";
+    default: return "something else";
+  }
+}
+
+std::string NotPlainMessage(const std::string& path, const std::string& kind) {
+  return "Cannot replace \"" + path + "\": it is " + kind + ", not a plain file.";
+}
+
+}  // namespace
+
 bool CheckPlan(TGenPlan& Plan, const std::string& OutputDir, std::string& Error) {
   Error.clear();
   if (!DirectoryExists(OutputDir)) {
@@ -691,16 +716,20 @@ bool CheckPlan(TGenPlan& Plan, const std::string& OutputDir, std::string& Error)
       Error = "Target file name leaves the output folder: \"" + item.Target + "\" (from " + item.Source + ")";
       return false;
     }
-    std::error_code ec;
-    const auto st = fs::status(path, ec);
-    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
-      Error = "Target is not a plain file: " + path;
+    if (const std::string kind = OtherThanPlainFile(path); !kind.empty()) {
+      Error = NotPlainMessage(path, kind);
       return false;
     }
     std::string old;
-    if (!fs::exists(st)) item.Action = TGenAction::New;
+    if (!FileExists(path)) item.Action = TGenAction::New;
     else if (ReadInputFile(path, old) && old == item.Bytes) item.Action = TGenAction::Same;
     else item.Action = TGenAction::Changed;
+    // A replaced file keeps its previous bytes beside it: that place must take a file too.
+    if (item.Action == TGenAction::Changed)
+      if (const std::string kind = OtherThanPlainFile(BackupName(path)); !kind.empty()) {
+        Error = NotPlainMessage(BackupName(path), kind);
+        return false;
+      }
   }
   const bool writes = std::any_of(Plan.Items.begin(), Plan.Items.end(),
                                   [](const TGenItem& i) { return i.Action != TGenAction::Same; });
@@ -727,7 +756,18 @@ bool WritePlan(TGenPlan& Plan, const std::string& OutputDir) {
       ok = false;
       continue;
     }
+    // Checked again: something may have taken the name since the plan was checked.
+    if (const std::string kind = OtherThanPlainFile(path); !kind.empty()) {
+      Plan.Failures.push_back({path, NotPlainMessage(path, kind)});
+      ok = false;
+      continue;
+    }
     if (item.Action == TGenAction::Changed && FileExists(path)) {
+      if (const std::string kind = OtherThanPlainFile(BackupName(path)); !kind.empty()) {
+        Plan.Failures.push_back({path, "its backup could not be saved: " + NotPlainMessage(BackupName(path), kind)});
+        ok = false;
+        continue;
+      }
       std::string old;
       if (ReadInputFile(path, old, &why) && old != item.Bytes &&
           !WriteFileAtomic(BackupName(path), old, &why)) {

@@ -165,16 +165,16 @@ int Generate(const std::string& templ, const std::string& output, const std::vec
   mi.Support = &model->Component->PageSupport;
   mi.PluginInfo = model->PluginInfo;
   mi.ClassesDir = catalog.Core().ExpandEx("%WizardDxPath%/Classes/");
+  mi.Expand = [&catalog](std::string_view s) { return catalog.Core().ExpandEx(s); };
   TGenFields fields;
   int failed = 0;
   std::string advice;
-  if (!FieldsFromSections(sections, mi, fields, failed, advice)) {
+  std::vector<std::string> notes;
+  const bool accepted = FieldsFromSections(sections, mi, fields, failed, advice, &notes);
+  for (const std::string& n : notes) std::fprintf(stderr, "kstw: %s\n", n.c_str());
+  if (!accepted) {
     std::printf("%s: %s\n", GenStepNames[failed], OneLine(advice).c_str());
     std::fprintf(stderr, "Error validating page '%s':\n%s\n", GenStepNames[failed], advice.c_str());
-    return 1;
-  }
-  if (!DirectoryExists(fields.OutputDir)) {
-    std::fprintf(stderr, "kstw: the output folder does not exist: %s\n", fields.OutputDir.c_str());
     return 1;
   }
 

@@ -9,6 +9,7 @@
 #include "KstDialogs.h"
 #include "KstFiles.h"
 #include "KstGuard.h"
+#include "KstIdeOpener.h"
 #include "KstIniFile.h"
 #include "KstVars.h"
 #include "KstW_Controls.h"
@@ -192,6 +193,7 @@ bool TpagGeneration::DefaultCollect(TGenRunInput& In, int& FailedStep, std::stri
   In.Model.Support = &model->Component->PageSupport;
   In.Model.PluginInfo = model->PluginInfo;
   In.Model.ClassesDir = frmTemplates->ExpandEx("%WizardDxPath%/Classes/");
+  In.Model.Expand = PageExpandEx;
   In.Context.ModelName = model->Name;
   In.Context.ModelRoot = model->Root;
   In.Context.ModelSrcDir = model->Root + model->Name + "/";
@@ -237,7 +239,9 @@ void TpagGeneration::btnGenerate_OnClick() {
     std::string advice;
     bool ok = CollectInput && CollectInput(in, failed, advice);
     TGenFields fields;
-    if (ok) ok = FieldsFromSections(in.Sections, in.Model, fields, failed, advice);
+    std::vector<std::string> notes;
+    if (ok) ok = FieldsFromSections(in.Sections, in.Model, fields, failed, advice, &notes);
+    for (const std::string& n : notes) LogLine(n, lkData);
     if (!ok) {
       const char* name = failed >= 1 && failed <= GenStepCount ? GenStepNames[failed] : "";
       Error(Format("Error validating page '%s':\r\n%s", {std::string(name), advice}));
@@ -307,9 +311,15 @@ void TpagGeneration::Open_FileOrProject(const std::string& FileName) {
     Step = 3;
     TKstGenerator names(Fields, {});
     const std::string target = Fields.OutputDir + "/" + names.Rename_File(FileName, false);
-    if (InsideIDE && IdeOpen) {
+    if (InsideIDE) {
+      // Inside the IDE only its action services open anything; without them nothing is.
       Step = 5;
-      IdeOpen(target, isProject);
+      std::string error;
+      bool opened = false;
+      if (IdeOpen) opened = IdeOpen(target, isProject);
+      else if (IdeOpener().Assigned()) opened = IdeOpenFile(target, isProject, error);
+      else return;
+      if (!opened) LogLine("The IDE could not open \"" + target + "\"" + (error.empty() ? "" : ": " + error), lkData);
       return;
     }
     Step = 4;

@@ -52,7 +52,8 @@ class TpagGeneration : public TfrmPageBase {
   // Shows a step's page (after a refusal). The default asks the navigator.
   std::function<void(int Step)> ShowStep;
   // Opens a generated file inside the IDE (project or unit); used only when running inside
-  // it (outside, the desktop's "open" is). The IDE's host puts its action services here.
+  // it (outside, the desktop's "open" is). Empty: the opener the IDE installs in the widget
+  // library (KstIdeOpener.h) while its action services are there.
   std::function<bool(const std::string& Target, bool IsProject)> IdeOpen;
 
   bool Okay() override;

@@ -4,6 +4,7 @@
 // command, package lists, backups, and target names that would leave the output folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -118,6 +119,52 @@ TEST(GenerationRules, TargetsOutsideTheOutputFolderAreRefusedBeforeAnythingIsWri
   }
 }
 
+// Something other than a plain file (a pipe here) where a generated file goes, or where a
+// replaced file's previous bytes would be kept, is refused with its name before anything is
+// written, by the core and by kstw, and stays what it was.
+TEST(GenerationRules, PipesWhereFilesOrBackupsGoAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* Pipe;     // made in the output folder
+    const char* Existing; // a plain file already there, holding "old"
+    const char* Bytes;    // what the run makes of it
+    bool Refused;
+  } cases[] = {
+      {"A.pas", nullptr, "new", true},
+      {"A.~pas", "A.pas", "new", true},   // the backup's place
+      {"A.~pas", "A.pas", "old", false},  // nothing replaced, so no backup is needed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Pipe) + " " + c.Bytes);
+    TempDir out;
+    ASSERT_EQ(::mkfifo((out / c.Pipe).c_str(), 0600), 0);
+    if (c.Existing) {
+      ASSERT_TRUE(WriteFileAtomic(out / c.Existing, "old"));
+    }
+    TGenPlan plan;
+    plan.Put({"model", "fine.pas", "x", true, TGenAction::New});
+    plan.Put({"model", "A.pas", c.Bytes, true, TGenAction::New});
+    std::string error;
+    EXPECT_EQ(CheckPlan(plan, out.str(), error), !c.Refused) << error;
+    if (c.Refused) {
+      EXPECT_EQ(error, "Cannot replace \"" + (out / c.Pipe) + "\": it is a pipe, not a plain file.");
+      EXPECT_FALSE(FileExists(out / "fine.pas"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((out / c.Pipe).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+TEST(Kstw, APipeWhereAFileGoesIsRefusedBeforeAnythingIsWritten) {
+  TempDir out;
+  ASSERT_EQ(::mkfifo((out / "CmdTool_Pin.dfm").c_str(), 0600), 0);
+  const KstwRun r = Kstw("generate --template " + kFull + " --output " + ShellQuote(out.str()) + " --force");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Cannot replace \"" + (out / "CmdTool_Pin.dfm") + "\": it is a pipe"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ListDirectory(out.str(), false, true).size(), 1u);
+}
+
 // A template lists the model's own command where the model has it: the model's handler
 // serves it, so the run makes no second handler of that name.
 TEST(GenerationRules, TemplateCommandsTheModelImplementsAreBuiltIn) {
@@ -131,7 +178,7 @@ TEST(GenerationRules, TemplateCommandsTheModelImplementsAreBuiltIn) {
   TGenFields f;
   int step = 0;
   std::string advice;
-  ASSERT_TRUE(FieldsFromSections(s, {nullptr, &model, "/nowhere/"}, f, step, advice)) << advice;
+  ASSERT_TRUE(FieldsFromSections(s, {nullptr, &model, "/nowhere/", {}}, f, step, advice)) << advice;
   ASSERT_EQ(f.Commands.size(), 2u);
   EXPECT_EQ(f.Commands[0].PredefinedEvent, "cmdDescribe_OnCommand");
   EXPECT_EQ(f.Commands[1].PredefinedEvent, "");
@@ -244,7 +291,7 @@ TEST(Kstw, RefusesBadInputWithAClearMessage) {
        "knows no key \"TraceCalls\"; its keys are: (none)"},
       {"generate --template " + kFull + o + " --set Declaration.Radix=9lives", 1, "Declaration: "},
       {"generate --template " + kFull + " --output " + ShellQuote(out.str() + "/missing"), 1,
-       "output folder does not exist"},
+       "Output: Output Directory does not exist: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);

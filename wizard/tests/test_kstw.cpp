@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestUtil.h"
+#include "KstDialogs.h"
 #include "KstEngine.h"
 #include "KstFileInfo.h"
 #include "KstFiles.h"
@@ -688,6 +690,67 @@ TEST_F(KstWDocked, TheNavigatorWalksTheStepsAndTheTemplateButtonsFollow) {
   for (const char* name : {"btnHome", "btnBack", "btnNext"}) EXPECT_FALSE(Button(steps, name)->isEnabled()) << name;
   back();  // Back on Home stays Home
   EXPECT_EQ(StepCaption(), "Home");
+}
+
+// The whole way a developer goes in a docked wizard: a bundled template applied from the
+// tree, an answer changed on a page, every step walked to Generation, and Generate: the run
+// takes the pages' answers (not only the template's), tells the host it is busy and idle
+// again, and writes the project without any box. The wizard keeps the answers in the
+// applied template when it goes, so it works on a copy of the installation's wizard folder.
+TEST_F(KstWDocked, TheNavigatorLeadsToAGenerationOfThePagesAnswers) {
+  kst::test::TempDir root;
+  std::filesystem::copy(std::string(KST_BINARY_DIR) + "/root/Wizard", root / "Wizard",
+                        std::filesystem::copy_options::recursive);
+  kst::test::ScopedEnv env("KESTREL_ROOT", root.str());
+  const std::string out = root / "out";
+  ASSERT_TRUE(ForceDirectories(out));
+  TKstScriptedDialogs dialogs;
+  ASSERT_EQ(Dock(panelA), smrOk);
+  Button(templates, "btnOpenHide")->click();
+  auto* tree = In<QTreeWidget>(templates, "TreeView");
+  QTreeWidgetItem* node = nullptr;
+  for (const char* text : {"Basic", "Tools", "Command tool"}) {
+    QTreeWidgetItem* next = nullptr;
+    const int n = node ? node->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n && !next; ++i) {
+      QTreeWidgetItem* c = node ? node->child(i) : tree->topLevelItem(i);
+      if (StdStr(c->text(0)) == text) next = c;
+    }
+    ASSERT_NE(next, nullptr) << text;
+    node = next;
+  }
+  tree->setCurrentItem(node);
+  ASSERT_TRUE(Button(templates, "btnApplyAndHide")->isEnabled());
+  Button(templates, "btnApplyAndHide")->click();
+
+  auto next = [&] { Button(steps, "btnNext")->click(); };
+  for (int step = 1; step <= 10; ++step) {
+    next();
+    ASSERT_EQ(StepCaption().rfind("Step " + std::to_string(step) + " of 10:", 0), 0u) << StepCaption() << Advice();
+    if (step == 2) panelA->findChild<QLineEdit*>("ediVersion")->setText("8.1");
+    if (step == 9) panelA->findChild<QLineEdit*>("ediFolder")->setText(QString::fromStdString(out));
+  }
+  EXPECT_EQ(StepCaption(), "Step 10 of 10:   Generation");
+  host = THost{};
+  Button(panelA, "btnGenerate")->click();
+
+  EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front();
+  EXPECT_EQ(host.TrySetBusyCalls.size(), 1u);
+  EXPECT_EQ(host.SetIdleCalls, 1);
+  for (const char* f : {"CmdTool.dpr", "CmdTool_Pin.pas", "CmdTool_Pin.dfm", "CmdTool_relay1.pas", "CmdToolHost.dpr"})
+    EXPECT_TRUE(FileExists(out + "/" + f)) << f;
+  EXPECT_NE(kst::test::Slurp(out + "/CmdTool_Pin.dfm").find("Version = '8.1'"), std::string::npos);
+  EXPECT_TRUE(In(panelA, "labCreated")->isVisible());
+  EXPECT_TRUE(Button(panelA, "btnOpenProjects")->isEnabled());
+  EXPECT_TRUE(Button(steps, "btnBack")->isEnabled());
+  EXPECT_FALSE(Button(steps, "btnNext")->isEnabled());
+
+  // Gone while the copy is there: the answers land in the copy's template.
+  ASSERT_TRUE(man.UnloadPlugin(plugin).Success);
+  plugin = nullptr;
+  EXPECT_NE(kst::test::Slurp(root / "Wizard/dc/Templates/Basic ~ Tools ~ Command tool/Template.ini").find("Version=8.1"),
+            std::string::npos);
+  EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // A step of the dock message that fails is logged with its number, the result carries the

@@ -5,25 +5,41 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTabWidget>
+
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "EngineTestUtil.h"
 #include "KstDialogs.h"
 #include "KstFileInfo.h"
 #include "KstFiles.h"
+#include "KstIdeOpener.h"
 #include "KstManager.h"
 #include "KstModule.h"
+#include "KstW_pagCommands.h"
+#include "KstW_pagCustomClasses.h"
 #include "KstW_pagGeneration.h"
+#include "KstW_pagOutput.h"
 #include "KstWizModel.h"
+#ifdef KST_WITH_IDE
+#include "KstIdeMainForm.h"
+#endif
 
 using namespace kst;
+using kst::test::RunCommand;
+using kst::test::ScopedEnv;
+using kst::test::ShellQuote;
 using kst::test::Slurp;
 using kst::test::TempDir;
 
 namespace {
 
 const std::string kRoot = KST_ROOT_DIR;
+const std::string kTemplateFolder = kRoot + "/Wizard/dc/Templates/Basic ~ Tools ~ Command tool";
 
 struct Basic {
   TvltKstMan Manager{nullptr};
@@ -55,7 +71,7 @@ void Feed(TpagGeneration& page, Basic& model, const std::string& out, const std:
         return false;
       }
     }
-    in.Model = {&model.Component->PageSupport, &model.Info.PluginInfo, kRoot + "/Wizard/Dx/Classes/"};
+    in.Model = {&model.Component->PageSupport, &model.Info.PluginInfo, kRoot + "/Wizard/Dx/Classes/", {}};
     in.Context.ModelName = "Basic";
     in.Context.ModelRoot = kRoot + "/Wizard/Dx/Models/";
     in.Context.ModelSrcDir = kRoot + "/Wizard/Dx/Models/Basic/";
@@ -124,3 +140,100 @@ TEST(GenerationPage, ARefusingPageStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_FALSE(page.btnOpenProjects->isEnabled());
   EXPECT_TRUE(page.btnGenerate->isEnabled());
 }
+
+// kstw and the pages read a template's steps 5 to 9 through the same step data and refuse
+// with the same checks: the step name and the advice kstw prints are the page's own.
+TEST(GenerationPage, KstwRefusesAsThePageChecksRefuse) {
+  Basic model;
+  ASSERT_NE(model.Component, nullptr);
+  ScopedEnv root("KESTREL_ROOT", kRoot);  // the installed class catalog for the classes page
+  TempDir out;
+  const struct {
+    int Step;
+    std::string Set;
+    std::function<std::unique_ptr<TfrmPageBase>()> Page;
+  } cases[] = {
+      {5, "Commands.Cmds.2.Event=2nd", [] { return std::make_unique<TpagCommands>(); }},
+      {5, "Commands.Cmds.0.Pams.Names=FileName|2x", [] { return std::make_unique<TpagCommands>(); }},
+      {6, "Custom Classes.Names=captions|Begin", [] { return std::make_unique<TpagCustomClasses>(); }},
+      {9, "Output.HostProj=For", [] { return std::make_unique<TpagOutput>(); }},
+      {9, "Output.Folder=" + out.str() + "/missing", [] { return std::make_unique<TpagOutput>(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Set);
+    // The page, with the template's section as kstw changes it.
+    TGenSections sections = TGenSections::FromText(Slurp(kTemplateFolder + "/Template.ini"));
+    std::string error;
+    ASSERT_TRUE(ApplySet(sections, "Output.Folder=" + out.str(), error)) << error;
+    ASSERT_TRUE(ApplySet(sections, c.Set, error)) << error;
+    std::unique_ptr<TfrmPageBase> page = c.Page();
+    TKstMethodResult r = smrUnexpectedError;
+    page->ApplyTemplate(sections.Values[c.Step], model.Component, r);
+    ASSERT_TRUE(r.Success) << r.Message;
+    ASSERT_FALSE(page->Okay());
+    const std::string advice = StringReplaceAll(page->OkayAdvice, "\r\n", " ");
+
+    const auto run = RunCommand("KESTREL_ROOT=" + ShellQuote(kRoot) + " " + ShellQuote(KSTW_PATH) +
+                                " generate --template 'Basic\\Tools\\Command tool' --set " +
+                                ShellQuote("Output.Folder=" + out.str()) + " --set " + ShellQuote(c.Set) +
+                                " 2>/dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string(GenStepNames[c.Step]) + ": " + advice + "\n");
+  }
+  EXPECT_TRUE(ListDirectory(out.str(), false, true).empty());
+}
+
+// Something other than a plain file where a generated file goes (a pipe here) is refused
+// with its name before anything is written, and stays what it was.
+TEST(GenerationPage, APipeWhereAFileGoesIsRefusedBeforeAnythingIsWritten) {
+  Basic model;
+  TempDir out;
+  const std::string pipe = out.str() + "/CmdTool_Pin.pas";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  TpagGeneration page;
+  Feed(page, model, out.str(), {});
+  TKstScriptedDialogs dialogs;
+  dialogs.AnswerMessage(IDOK);
+  page.btnGenerate->click();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].find("Cannot replace \"" + pipe + "\": it is a pipe, not a plain file."),
+            std::string::npos)
+      << dialogs.Messages()[0];
+  EXPECT_EQ(ListDirectory(out.str(), false, true).size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(page.btnOpenProjects->isEnabled());
+}
+
+#ifdef KST_WITH_IDE
+// Inside the IDE the generated projects open through the IDE's action services, which its
+// own library hands to the wizard while its main form is there; without them nothing opens.
+TEST(GenerationPage, InsideTheIdeTheProjectsOpenThroughItsActionServices) {
+  Basic model;
+  TempDir out;
+  TpagGeneration page;
+  Feed(page, model, out.str(), {"Output.CreateHost=1"});
+  TKstScriptedDialogs dialogs;
+  page.btnGenerate->click();
+  ASSERT_TRUE(page.btnOpenProjects->isEnabled());
+  page.InsideIDE = true;
+
+  ASSERT_FALSE(IdeOpener().Assigned());
+  page.btnOpenProjects->click();  // no IDE services: nothing opens, not even the desktop's "open"
+  {
+    ide::TIdeMainForm ide;
+    ASSERT_TRUE(IdeOpener().Assigned());
+    const int before = ide.EditorTabs()->count();
+    page.btnOpenProjects->click();
+    std::vector<std::string> tabs;
+    for (int i = before; i < ide.EditorTabs()->count(); ++i)
+      tabs.push_back(ide.EditorTabs()->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"CmdTool.dpr", "CmdTool_Pin.pas", "CmdToolHost.dpr",
+                                              "CmdToolHost_frmMain.pas"}));
+    EXPECT_EQ(ide.ProjectName(), "CmdToolHost");
+  }
+  EXPECT_FALSE(IdeOpener().Assigned()) << "the opener goes with the IDE's services";
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+#endif
