@@ -10,25 +10,12 @@
 #include <map>
 #include <string>
 
+#include "QuietRenovator.h"
 #include "Renovator_Upgrader.h"
 
 namespace {
 
 using namespace kst;
-
-class TQuietView : public IRenovatorView {
- public:
-  void ShowDoing(const std::string&) override {}
-  void ShowMsg(const std::string&) override {}
-  void AddLine(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-};
-
-class TQuietLog : public IRenovatorLog {
- public:
-  void LogIt(const std::string&, int) override {}
-  std::string YesNo(bool v) override { return v ? "Yes" : "No"; }
-};
 
 void Put(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -100,5 +102,19 @@ struct DeskRoot {
     return to;
   }
 };
+
+// A settings file listing these usual tools, with this scan option.
+inline std::string Usual(std::initializer_list<const char*> keys, const std::string& options = "smsNever") {
+  std::string ini = "[Options]\r\nScanForModules=" + options + "\r\n\r\n[UsualModules]\r\n";
+  for (const char* k : keys) ini += std::string(k) + "=\r\n";
+  return ini;
+}
+
+// The captions of the bar's headers, in order.
+inline QStringList HeaderCaptions(const TfrmMain* w) {
+  QStringList out;
+  for (int i = 0; i < w->OutlookBar->HeaderCount(); ++i) out << w->OutlookBar->Header(i)->Caption();
+  return out;
+}
 
 }  // namespace kst::test

@@ -1,100 +1,17 @@
 #include "Renovator_Rules.h"
 
 #include <algorithm>
-#include <array>
-#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "KstStrings.h"
+#include "Renovator_RuleText.h"
 
 namespace kst {
 
+using namespace ruletext;
+
 namespace {
-
-bool Contains(std::string_view hay, std::string_view needle) {
-  return hay.find(needle) != std::string_view::npos;
-}
-
-template <class Words>
-bool ContainsAll(std::string_view hay, const Words& needles) {
-  return std::all_of(needles.begin(), needles.end(), [&](std::string_view n) { return Contains(hay, n); });
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-// The line trimmed and lower-cased, the form most rules test.
-std::string L(std::string_view line) { return LowerCase(Trim(line)); }
-
-std::string WithoutSpaces(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s)
-    if (c != ' ') r.push_back(c);
-  return r;
-}
-
-// Replaces the first occurrence of `from`, found ignoring case.
-std::string ReplaceFirstIgnoringCase(const std::string& s, std::string_view from, std::string_view to) {
-  const auto p = UpperCase(s).find(UpperCase(from));
-  if (p == std::string::npos) return s;
-  return s.substr(0, p) + std::string(to) + s.substr(p + from.size());
-}
-
-std::size_t LeadingSpaces(std::string_view s) {
-  std::size_t n = 0;
-  while (n < s.size() && s[n] == ' ') ++n;
-  return n;
-}
-
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// ---- obsolete unit ---------------------------------------------------------------------
-
-constexpr std::string_view kOldUnit = "vltKstruPin";
-
-// Replaces every occurrence of `pattern` (which holds the unit name once) where the unit
-// name stands as a whole identifier, so that a longer name such as "vltKstruPinEx" is
-// never cut in two.
-std::string ReplaceUnitPattern(const std::string& s, std::string_view pattern, std::string_view to) {
-  const std::size_t k = pattern.find(kOldUnit);
-  std::string r;
-  std::size_t p = 0;
-  for (;;) {
-    const auto q = s.find(pattern, p);
-    if (q == std::string::npos) break;
-    const std::size_t nameAt = q + k, nameEnd = nameAt + kOldUnit.size();
-    const bool whole = (nameAt == 0 || !IsIdentChar(s[nameAt - 1])) &&
-                       (nameEnd >= s.size() || !IsIdentChar(s[nameEnd]));
-    if (whole) {
-      r.append(s, p, q - p);
-      r.append(to);
-    } else {
-      r.append(s, p, q - p + 1);
-      p = q + 1;
-      continue;
-    }
-    p = q + pattern.size();
-  }
-  r.append(s, p, std::string::npos);
-  return r;
-}
-
-// Removes the obsolete unit and its separating comma from a line. Returns whether the line
-// changed; a line that still names the unit afterwards (a uses clause naming only this
-// unit) is left as it was.
-bool RemoveObsoleteUnit(std::string& line) {
-  if (!Contains(L(line), "vltkstrupin")) return false;
-  std::string t = line;
-  for (std::string_view p : {",  vltKstruPin;", ", vltKstruPin;"}) t = ReplaceUnitPattern(t, p, ";");
-  for (std::string_view p : {",  vltKstruPin", ", vltKstruPin", ",vltKstruPin", "vltKstruPin  ,",
-                             "vltKstruPin ,", "vltKstruPin,"})
-    t = ReplaceUnitPattern(t, p, "");
-  if (Contains(LowerCase(t), "vltkstrupin")) return false;
-  line = std::move(t);
-  return true;
-}
 
 // ---- package lists ---------------------------------------------------------------------
 
@@ -148,62 +65,30 @@ std::string PackageList(const TPackageNames& names, const std::vector<std::strin
   return r;
 }
 
-// ---- calling convention ----------------------------------------------------------------
+// ---- the line rules of units and forms -------------------------------------------------
 
-// The parameter lists of the engine's events, each with one colon, in the four spellings
-// that a blank before and after the colon give.
-const std::vector<std::string>& EventParameterLists() {
-  static const std::vector<std::string> lists = [] {
-    std::vector<std::string> r;
-    for (std::string_view base : {"(plugin:tvltkst)", "(pluginptr:tvltkst;", "var allowload:boolean)",
-                                  "(origin:tcomponent;", "(modifiedproperty:tproptomonitor;"}) {
-      const auto c = base.find(':');
-      const std::string head(base.substr(0, c)), tail(base.substr(c + 1));
-      for (std::string_view colon : {":", ": ", " :", " : "}) r.push_back(head + std::string(colon) + tail);
-    }
-    return r;
-  }();
-  return lists;
-}
-
-// Whether the first "loadplugin" of the line is a call of LoadPlugin itself, not the
-// start of "loadplugins" nor part of "unloadplugin".
-bool UsesLoadPlugin(std::string_view l) {
-  const auto p = l.find("loadplugin");
-  if (p == std::string_view::npos) return false;
-  const auto plural = l.find("loadplugins");
-  if (plural != std::string_view::npos && plural == p) return false;
-  const auto unload = l.find("unloadplugin");
-  if (unload != std::string_view::npos && unload + 2 == p) return false;
-  return true;
-}
-
-// Deletes line i and every line after it that continues its value: lines that are empty
-// or indented deeper than it (and, when `alsoContaining` is given, lines containing it).
-void DeletePropertyBlock(TTextLines& lines, int i, std::string_view alsoContaining) {
-  const std::size_t indent = LeadingSpaces(lines[i]);
-  lines.Delete(i);
-  while (i < lines.Count()) {
-    const std::string& t = lines[i];
-    const bool continues = Trim(t).empty() || LeadingSpaces(t) > indent ||
-                           (!alsoContaining.empty() && Contains(t, alsoContaining));
-    if (!continues) break;
-    lines.Delete(i);
-  }
-}
-
-// The renaming of the folder variables, shared by units and forms.
-void RenameFolderVariables(TUpgradeFile& file, std::string& s, bool& fired) {
-  if (Contains(L(s), "%delphi5dir%")) {
-    s = StringReplaceAll(s, "%Delphi5Dir%", "%DelphiDir%", true);
-    AddChangeToFile(file, TChange::chgIevRenamedDelphi5Dir);
+// Runs the rows on line i in table order, recording the change of each row that applies.
+// Returns whether any applied. The step follows the rows for the exception log.
+bool RunLineRules(std::span<const TLineRule> table, const TUpgradeRules& rules, TUpgradeFile& file,
+                  TTextLines& lines, int i, std::uint16_t& step) {
+  TRuleLine line{rules, lines, i, lines[i], lines[i]};
+  bool fired = false;
+  std::uint16_t rowStep = 20;
+  for (const TLineRule& row : table) {
+    step = rowStep;
+    rowStep = static_cast<std::uint16_t>(rowStep + 10);
+    if (!row.applies(line)) continue;
+    const TRewritten left = row.rewrite(line);
+    AddChangeToFile(file, row.change);
     fired = true;
+    if (left == TRewritten::LineGone) break;
+    if (line.text != lines[i]) lines.Put(i, line.text);
   }
-  if (Contains(L(s), "%hostapppath%")) {
-    s = StringReplaceAll(s, "%HostAppPath%", "%HostAppDir%", true);
-    AddChangeToFile(file, TChange::chgIevRenamedHostAppPath);
-    fired = true;
-  }
+  return fired;
+}
+
+std::uint16_t StepAfter(std::span<const TLineRule> table) {
+  return static_cast<std::uint16_t>(20 + 10 * table.size());
 }
 
 }  // namespace
@@ -351,190 +236,24 @@ bool TUpgradeRules::Process_PAS(TUpgradeFile& file) {
   if (!file.oldText) return false;
   TTextLines lines(*file.oldText);
   bool fired = false;
-  auto record = [&](TChange c) {
-    AddChangeToFile(file, c);
-    fired = true;
-  };
   for (int i = 0; i < lines.Count(); ++i) {
     if (Contains(lines[i], "{SKIP_UPGRADE}")) continue;
-    std::string s = lines[i];
-    step = 20;  // calling convention of the engine's events
-    {
-      const std::string l = L(s);
-      if (Contains(l, "stdcall;") && !Contains(l, " registerkestrel") && Contains(l, "tkstmethodresult;")) {
-        const auto& lists = EventParameterLists();
-        if (std::any_of(lists.begin(), lists.end(), [&](const std::string& p) { return Contains(l, p); })) {
-          s.resize(LowerCase(s).find("stdcall;"));
-          record(TChange::chgStdCallDismissed);
-        }
-      }
-    }
-    step = 30;  // the load event gets its AsService parameter
-    {
-      const std::string l = L(s);
-      if (ContainsAll(l, std::array<std::string_view, 3>{"filename", "allowload", "boolean"}) &&
-          Contains(WithoutSpaces(l), "(filename:string;varallowload:boolean)")) {
-        const auto p = LowerCase(s).find("(filename");
-        if (p != std::string::npos) {
-          s = s.substr(0, p) + "(FileName:String; var AllowLoad:Boolean; AsService:Boolean);";
-          record(TChange::chgEvOnBeforeLoadChanged);
-        }
-      }
-    }
-    step = 40;  // the unload event's new parameters
-    {
-      const std::string l = L(s);
-      if (ContainsAll(l, std::array<std::string_view, 4>{"pluginptr", "tvltkst", "filename", "string"}) &&
-          Contains(WithoutSpaces(l), "(pluginptr:tvltkst;filename:string)")) {
-        const auto p = LowerCase(s).find("(pluginptr");
-        if (p != std::string::npos) {
-          s = s.substr(0, p) + "(DeadPtr:TvltKst; FullName:String);";
-          record(TChange::chgEvOnAfterUnloadChanged);
-        }
-      }
-    }
-    step = 50;
-    RenameFolderVariables(file, s, fired);
-    step = 60;
-    if (RemoveObsoleteUnit(s)) record(TChange::chgUnitKSTruPinSuppressed);
-    step = 70;
-    if (loadPluginMustBeReviewed && UsesLoadPlugin(L(s))) {
-      s += reviewWarning;
-      record(TChange::chgLoadPluginMustBeReviewed);
-    }
-    step = 80;  // the manager's events are renamed
-    struct Rename {
-      std::vector<std::string_view> words;
-      std::string_view params, from, to;
-      TChange change;
-    };
-    static const Rename renames[] = {
-        {{"onafterload", "plugin", "tvltkst"}, "(plugin:tvltkst)", "OnAfterLoad", "OnAnyPluginAfterLoad",
-         TChange::chgManEvOnAfterLoadRenamed},
-        {{"onafterunload", "deadptr", "tvltkst", "fullname", "string"}, "(deadptr:tvltkst;fullname:string)",
-         "OnAfterUnload", "OnAnyPluginAfterUnload", TChange::chgManEvOnAfterUnloadRenamed},
-        {{"onbeforeload", "filename", "string", "allowload", "asservice"},
-         "(filename:string;varallowload:boolean;asservice:boolean)", "OnBeforeLoad", "OnAnyPluginBeforeLoad",
-         TChange::chgManEvOnBeforeLoadRenamed},
-        {{"onbeforeunload", "plugin", "tvltkst"}, "(plugin:tvltkst)", "OnBeforeUnload",
-         "OnAnyPluginBeforeUnload", TChange::chgManEvOnBeforeUnloadRenamed},
-    };
-    for (const auto& r : renames) {
-      const std::string l = L(s);
-      if (ContainsAll(l, r.words) && Contains(WithoutSpaces(l), r.params)) {
-        s = ReplaceFirstIgnoringCase(s, r.from, r.to);
-        record(r.change);
-      }
-    }
-    if (s != lines[i]) lines.Put(i, std::move(s));
+    if (RunLineRules(UnitRules(), *this, file, lines, i, step)) fired = true;
   }
-  step = 90;
+  step = StepAfter(UnitRules());
   return Finish(file, lines, fired);
 }
 
-// The lines that hold the properties of the object declared on line decl: those after it
-// up to its first nested object or its own "end". Items of a collection ("item" ... "end"
-// or "end>") belong to their property and are passed over.
-static std::vector<int> OwnPropertyLines(const TTextLines& lines, int decl) {
-  std::vector<int> own;
-  int items = 0;
-  for (int j = decl + 1; j < lines.Count(); ++j) {
-    const std::string t = Trim(lines[j]);
-    if (items == 0 && (t == "end" || StartsWith(t, "object ") || StartsWith(t, "inline ") || StartsWith(t, "inherited ")))
-      break;
-    if (t == "item") ++items;
-    else if (items > 0 && (t == "end" || t == "end>")) --items;
-    own.push_back(j);
-  }
-  return own;
-}
-
+// Forms are walked from the last line up, so that the lines a rule deletes or inserts after
+// its own line are never visited again.
 bool TUpgradeRules::Process_DFM(TUpgradeFile& file) {
   step = 10;
   if (!file.oldText) return false;
   TTextLines lines(*file.oldText);
   bool fired = false;
-  auto record = [&](TChange c) {
-    AddChangeToFile(file, c);
-    fired = true;
-  };
-  static const std::string kAbout = "About = 'Veltrano Kestrel v";
-  static const std::string kNewAbout = "About = 'Veltrano Kestrel v2.2.00'";
-  for (int i = lines.Count() - 1; i >= 0; --i) {
-    std::string s = lines[i];
-    step = 20;
-    if (const auto p = s.find(kAbout); p != std::string::npos && s.compare(p, kNewAbout.size(), kNewAbout) != 0) {
-      s = std::string(p, ' ') + kNewAbout;
-      record(TChange::chgPropAboutUpdated);
-    }
-    step = 30;
-    if (Contains(s, "ErrorMessages.Strings = (")) {
-      DeletePropertyBlock(lines, i, {});
-      record(TChange::chgPropErrorMsgSuppressed);
-      continue;
-    }
-    step = 40;
-    if (Contains(s, "AllowMixedCompileTypes")) {
-      lines.Delete(i);
-      record(TChange::chgPropAllowMixedSuppressed);
-      continue;
-    }
-    step = 50;
-    RenameFolderVariables(file, s, fired);
-    step = 60;
-    if (Contains(s, "KestrelLocale.Language")) {
-      DeletePropertyBlock(lines, i, "KestrelLocale.Language");
-      record(TChange::chgKestrelLocaleChanged);
-      continue;
-    }
-    step = 70;
-    if (Contains(s, ": TvltKstMan") && Contains(s, "object ")) {
-      s.replace(s.find("object "), 7, "inline ");
-      record(TChange::chgManagerWhenDroppedIsInline);
-    }
-    if (s != lines[i]) lines.Put(i, s);
-    step = 80;
-    const bool declares = (Contains(s, ": Tkst") && Contains(s, " kst")) || Contains(s, ": TvltKstMan");
-    if (declares && (Contains(s, "object ") || Contains(s, " inline ")) && i + 1 < lines.Count()) {
-      // The property may stand anywhere among the object's own lines: a later "True"
-      // would win over a "False" put in front of it when the form is loaded.
-      bool stated = false;
-      for (const int j : OwnPropertyLines(lines, i)) {
-        if (!Contains(lines[j], " OldCreateOrder =")) continue;
-        stated = true;
-        if (Contains(lines[j], " OldCreateOrder = True")) {
-          std::string n = lines[j];
-          n.replace(n.find("OldCreateOrder = True"), 21, "OldCreateOrder = False");
-          lines.Put(j, std::move(n));
-          record(TChange::chgOldCreateOrderMustBeFalse);
-        }
-      }
-      if (!stated) {
-        auto p = s.find("object ");
-        if (p == std::string::npos) p = s.find("inline ");
-        lines.Insert(i + 1, std::string(p + 2, ' ') + "OldCreateOrder = False");
-        record(TChange::chgOldCreateOrderMustBeFalse);
-      }
-    }
-    step = 90;
-    struct Rename {
-      std::string_view property, from, to;
-      TChange change;
-    };
-    static const Rename renames[] = {
-        {" OnAfterLoad =", "OnAfterLoad", "OnAnyPluginAfterLoad", TChange::chgManEvOnAfterLoadRenamed},
-        {" OnAfterUnload =", "OnAfterUnload", "OnAnyPluginAfterUnload", TChange::chgManEvOnAfterUnloadRenamed},
-        {" OnBeforeLoad =", "OnBeforeLoad", "OnAnyPluginBeforeLoad", TChange::chgManEvOnBeforeLoadRenamed},
-        {" OnBeforeUnload =", "OnBeforeUnload", "OnAnyPluginBeforeUnload", TChange::chgManEvOnBeforeUnloadRenamed},
-    };
-    for (const auto& r : renames)
-      if (Contains(s, r.property)) {
-        s = StringReplaceAll(s, r.from, r.to, true);
-        record(r.change);
-      }
-    if (s != lines[i]) lines.Put(i, std::move(s));
-  }
-  step = 100;
+  for (int i = lines.Count() - 1; i >= 0; --i)
+    if (RunLineRules(FormRules(), *this, file, lines, i, step)) fired = true;
+  step = StepAfter(FormRules());
   return Finish(file, lines, fired);
 }
 

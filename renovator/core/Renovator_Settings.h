@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "KstMethodResult.h"
+
 namespace kst {
 
 struct TRenovatorSettings {
@@ -11,11 +13,19 @@ struct TRenovatorSettings {
   bool subdirs = false;                   // "Subdirs"
   bool loadPluginMustBeReviewed = false;  // "chgLoadPluginMustBeReviewed"
 
-  // A missing key reads as empty text or unchecked; only the exact text "1" checks.
-  // Throws std::runtime_error naming the file when it exists but cannot be read.
-  static TRenovatorSettings Load(const std::string& iniPath);
-  // Throws std::runtime_error naming the file when it cannot be written.
-  void Save(const std::string& iniPath) const;
+  // Reads the settings into settings. A missing file or key reads as empty text or
+  // unchecked; only the exact text "1" checks. A file that exists but cannot be read fails
+  // with a message naming it, and settings stay as they were.
+  static TKstMethodResult Read(const std::string& iniPath, TRenovatorSettings& settings);
+  // Writes the three keys; other sections and keys of the file stay. A file that cannot be
+  // written fails with a message naming it.
+  TKstMethodResult Write(const std::string& iniPath) const;
+
+  // For callers that go on with the defaults when the file cannot be read: the settings
+  // read, else the defaults, with the reason in advice (when given).
+  static TRenovatorSettings Load(const std::string& iniPath, std::string* advice = nullptr);
+  // Write, as bool + advice.
+  bool Save(const std::string& iniPath, std::string* advice = nullptr) const;
 };
 
 }  // namespace kst

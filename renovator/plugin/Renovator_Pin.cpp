@@ -172,7 +172,14 @@ void TkstRenovator::ReadSettings(TKstMethodResult& Result) {
     Step = 20;
     std::error_code ec;
     if (MainPane && std::filesystem::exists(path, ec)) {
-      const TRenovatorSettings s = TRenovatorSettings::Load(path);
+      TRenovatorSettings s;
+      const TKstMethodResult read = TRenovatorSettings::Read(path, s);
+      if (!read.Success) {
+        // The pane keeps what it shows; the log says why.
+        LogIt("Settings not read: " + read.Message, lkData);
+        Result = read;
+        return;
+      }
       MainPane->ediRootFolder->setText(QStr(s.rootFolder));
       MainPane->cbxSubdirs->setChecked(s.subdirs);
       MainPane->cbxChgLoadPluginMustBeReviewed->setChecked(s.loadPluginMustBeReviewed);
@@ -195,9 +202,8 @@ void TkstRenovator::SaveSettings(TKstMethodResult& Result) {
     s.rootFolder = StdStr(MainPane->ediRootFolder->text());
     s.subdirs = MainPane->cbxSubdirs->isChecked();
     s.loadPluginMustBeReviewed = MainPane->cbxChgLoadPluginMustBeReviewed->isChecked();
-    s.Save(SettingsPath());
-    Step = 30;
-    Result = smrOk;
+    Result = s.Write(SettingsPath());
+    if (!Result.Success) LogIt("Settings not written: " + Result.Message, lkData);
   });
 }
 

@@ -246,6 +246,31 @@ TEST(Settings, ReadAndWrittenInTheMainPaneSection) {
                        "chgLoadPluginMustBeReviewed=1\r\n[Other]\r\nKeep=me\r\n");
 }
 
+TEST(Settings, AFileThatCannotBeReadOrWrittenIsReportedNamingIt) {
+  TScratch scratch("settings-bad");
+  // A regular file by its looks that fails when it is read.
+  const std::string unreadable = scratch.Dir() + "renovator.ini";
+  std::filesystem::create_symlink("/proc/self/mem", unreadable);
+  TRenovatorSettings s;
+  s.rootFolder = "/kept/";
+  const TKstMethodResult read = TRenovatorSettings::Read(unreadable, s);
+  EXPECT_FALSE(read.Success);
+  EXPECT_NE(read.Message.find(unreadable), std::string::npos) << read.Message;
+  EXPECT_EQ(s.rootFolder, "/kept/");
+  std::string advice;
+  EXPECT_EQ(TRenovatorSettings::Load(unreadable, &advice).rootFolder, "");
+  EXPECT_EQ(advice, read.Message);
+
+  const std::string unwritable = scratch.Dir() + "missing/renovator.ini";
+  const TKstMethodResult written = s.Write(unwritable);
+  EXPECT_FALSE(written.Success);
+  EXPECT_NE(written.Message.find(unwritable), std::string::npos) << written.Message;
+  advice.clear();
+  EXPECT_FALSE(s.Save(unwritable, &advice));
+  EXPECT_EQ(advice, written.Message);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Dir() + "missing"));
+}
+
 // patch -p1 with the diff's output makes the same text files as apply; the diff writes
 // nothing. A file without a last line end shows the marker, and the binary form its text.
 TEST(Cli, DiffAppliesWithPatchAsApplyWrites) {

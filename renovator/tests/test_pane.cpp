@@ -495,6 +495,28 @@ TEST_F(RenovatorPaneSettings, ReadAtStartAndWrittenAtTheEnd) {
   EXPECT_EQ(ini.ReadString("MainPane", "chgLoadPluginMustBeReviewed"), "1");
 }
 
+// A settings file that cannot be read, or written, is named in the log; the pane keeps
+// what it shows and nothing else goes wrong.
+TEST_F(RenovatorPane, SettingsThatCannotBeReadOrWrittenAreLogged) {
+  Unload();
+  const std::string ini = install / "Dx/renovator.ini";
+  auto logged = [this](const std::string& text) {
+    for (const TLogEntry& e : man.Log.Entries())
+      if (e.Text.find(text) != std::string::npos) return true;
+    return false;
+  };
+  fs::remove(ini);  // the one the first unload wrote
+  fs::create_symlink("/proc/self/mem", ini);  // a regular file by its looks that fails when read
+  Load();
+  EXPECT_TRUE(logged("Settings not read: " + ini)) << ini;
+  fs::remove(ini);
+  fs::create_directory(ini);
+  Unload();
+  EXPECT_TRUE(logged("Settings not written: " + ini)) << ini;
+  EXPECT_TRUE(fs::is_directory(ini));
+  EXPECT_FALSE(logged("KST EXCEPTION"));
+}
+
 TEST(RenovatorVariant, AModuleAskingForTwoInstancesIsRefusedAndMakesNoPane) {
   TestApp();
   const std::string variant = std::string(KST_BINARY_DIR) + "/tests/renovator/MaxInstances2/renovator.kst";
