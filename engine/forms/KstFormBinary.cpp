@@ -56,7 +56,7 @@ std::string ShownName(std::string_view s) {
 class BinaryReader {
  public:
   BinaryReader(std::string_view data, std::size_t start, forms_detail::ObjectSink* sink = nullptr)
-      : d_(data), p_(start), sink_(sink), budget_(kBudgetBase + kBudgetPerByte * data.size()) {}
+      : d_(data), p_(start), sink_(sink), budget_(forms_detail::HoldBudget(data.size())) {}
 
   bool ReadObject(TFormObject& obj, int depth) {
     if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
@@ -121,16 +121,11 @@ class BinaryReader {
   const TFormError& Error() const { return err_; }
 
  private:
-  // A byte or two of the stream can stand for a value, property or item of a few hundred
-  // bytes in memory, so a hostile form could ask for gigabytes; what is held is counted
-  // and refused beyond a generous multiple of the input, long before memory runs out.
-  static constexpr std::size_t kBudgetBase = std::size_t{16} << 20;
-  static constexpr std::size_t kBudgetPerByte = 32;
+  // What the reader holds, counted against a budget (see forms_detail::HoldBudget).
   bool Hold(std::size_t bytes) {
     held_ += bytes;
     if (held_ <= budget_) return true;
-    return Fail(p_, "The form holds more values than its size allows (it would take more than " +
-                        std::to_string(budget_ >> 20) + " MiB in memory)");
+    return Fail(p_, forms_detail::HoldMessage(budget_));
   }
   bool Fail(std::size_t at, std::string msg) {
     err_.Message = std::move(msg);

@@ -363,7 +363,7 @@ struct Token {
 class TextParser {
  public:
   explicit TextParser(std::string_view text, forms_detail::ObjectSink* sink = nullptr)
-      : s_(text), sink_(sink) {
+      : s_(text), sink_(sink), budget_(forms_detail::HoldBudget(text.size())) {
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = lineStart_ = 3;
   }
 
@@ -402,6 +402,13 @@ class TextParser {
         return std::string("'") + t.Ch + "'";
     }
     return "?";
+  }
+  // What the parser holds, counted against a budget (see forms_detail::HoldBudget): a
+  // list of one-digit numbers takes two bytes of text a value and far more in memory.
+  bool Hold(std::size_t bytes) {
+    held_ += bytes;
+    if (held_ <= budget_) return true;
+    return Fail(tok_, forms_detail::HoldMessage(budget_));
   }
   bool Expected(const std::string& what) { return Fail(tok_, "Expected " + what + " but found " + Describe(tok_)); }
 
@@ -617,6 +624,7 @@ class TextParser {
     }
     while (!IsSymbol("end") && !ObjectStart()) {
       if (tok_.Kind == Tok::End) return Fail(tok_, "Missing 'end' of object " + (obj.Name.empty() ? obj.ClassName : obj.Name));
+      if (!Hold(sizeof(TFormProperty))) return false;
       obj.Properties.emplace_back();
       if (!Property(obj.Properties.back(), depth)) return false;
     }
@@ -625,6 +633,7 @@ class TextParser {
       // only the names for messages are kept.
       sink_->Open(obj, depth);
       obj.Properties.clear();
+      held_ = 0;
     }
     while (!IsSymbol("end")) {
       if (!ObjectStart()) {
@@ -637,6 +646,7 @@ class TextParser {
         if (!ParseObject(forms_detail::Reset(scratch_[depth + 1]), depth + 1)) return false;
         continue;
       }
+      if (!Hold(sizeof(TFormObject))) return false;
       obj.Children.emplace_back();
       if (!ParseObject(obj.Children.back(), depth + 1)) return false;
     }
@@ -706,6 +716,7 @@ class TextParser {
         for (;;) {
           if (tok_.Kind != Tok::Symbol) return Expected("a set element");
           if (tok_.Text.size() > 255) return Fail(tok_, "Set element longer than 255 characters");
+          if (!Hold(sizeof(std::string))) return false;
           v.Set.emplace_back(tok_.Text);
           if (!Next()) return false;
           if (IsChar(']')) return Next();
@@ -719,6 +730,7 @@ class TextParser {
         if (!Next()) return false;
         while (!IsChar(')')) {
           if (tok_.Kind == Tok::End) return Fail(start, "Unterminated list: ')' missing");
+          if (!Hold(sizeof(TFormValue))) return false;
           v.List.emplace_back();
           if (!Value(v.List.back(), depth + 1)) return false;
           if (v.List.back().Type == TValueType::vaNull)
@@ -735,6 +747,7 @@ class TextParser {
             if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection: '>' missing");
             return Expected("'item' or '>'");
           }
+          if (!Hold(sizeof(TFormCollectionItem))) return false;
           TFormCollectionItem item;
           if (!Next()) return false;
           if (IsChar('[')) {
@@ -744,6 +757,7 @@ class TextParser {
           }
           while (!IsSymbol("end")) {
             if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection item: 'end' missing");
+            if (!Hold(sizeof(TFormProperty))) return false;
             item.Properties.emplace_back();
             if (!Property(item.Properties.back(), depth + 1)) return false;
           }
@@ -862,6 +876,8 @@ class TextParser {
   Token tok_;
   TFormError err_;
   forms_detail::ObjectSink* sink_ = nullptr;
+  std::size_t budget_;
+  std::size_t held_ = 0;
   std::deque<TFormObject> scratch_;
 };
 

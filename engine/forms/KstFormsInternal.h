@@ -25,6 +25,17 @@ bool ParseFormTextTo(std::string_view text, ObjectSink& sink, TFormError& error)
 bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
                       TFormResourceHeader* header, bool* hasHeader);
 
+// A byte or two of a form can stand for a value, property or item of a few hundred bytes
+// in memory, so a hostile form could ask for gigabytes: the readers count what they hold
+// and refuse beyond a generous multiple of the input, long before memory runs out.
+constexpr std::size_t kHoldBase = std::size_t{16} << 20;
+constexpr std::size_t kHoldPerByte = 32;
+inline std::size_t HoldBudget(std::size_t inputSize) { return kHoldBase + kHoldPerByte * inputSize; }
+inline std::string HoldMessage(std::size_t budget) {
+  return "The form holds more values than its size allows (it would take more than " +
+         std::to_string(budget >> 20) + " MiB in memory)";
+}
+
 // An object emptied for reuse, keeping the room its name and property list had.
 inline TFormObject& Reset(TFormObject& obj) {
   obj.Kind = TFormObjectKind::Object;

@@ -789,6 +789,31 @@ TEST(FormBadInput, ValuesFarBeyondTheSizeOfTheDataAreRefused) {
   // The same values in a form of their own size read as before.
   const std::string few = head + '\x01' + std::string(1000, '\x0D') + std::string(3, '\0');
   EXPECT_EQ(ToBinary(ToText(few)), few);
+
+  // In text a value of a list takes two bytes: "1 " or "()". Three hundred thousand of them
+  // are refused as well, at the place reached, and a thousand read as before.
+  const auto textForm = [](std::string_view value, std::size_t count) {
+    std::string t = "object A: T\r\n  Tag = 1\r\n  X = (";
+    for (std::size_t i = 0; i < count; ++i) t += value;
+    return t + ")\r\nend\r\n";
+  };
+  for (const std::string_view value : {"1 ", "()"}) {
+    SCOPED_TRACE(value);
+    const std::string text = textForm(value, 300'000);
+    TFormObject root;
+    TFormError e;
+    EXPECT_FALSE(ParseFormText(text, root, e));
+    EXPECT_NE(e.Message.find("more values than its size allows"), std::string::npos) << e.ToString();
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_GT(e.Column, 100);
+    std::string binary, error;
+    EXPECT_FALSE(ObjectTextToBinary(text, binary, error));
+    EXPECT_NE(error.find("line 3, column"), std::string::npos) << error;
+    EXPECT_NE(error.find("more values than its size allows"), std::string::npos) << error;
+    const std::string small = textForm(value, 1000);
+    EXPECT_TRUE(ObjectTextToBinary(small, binary, error)) << error;
+    EXPECT_EQ(ToText(binary), ToText(ToBinary(small)));
+  }
 }
 
 // Converting object by object gives the same bytes as reading the whole tree and writing it.

@@ -37,7 +37,17 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 // int(x, d): the text read as a whole number, d when it is not one.
-int IntOf(std::string_view s, int def) { return StrToIntDef(s, def); }
+// Indexes and counts, read for every value filled in, are nearly always a few plain
+// digits: those are read here, anything else as StrToIntDef reads it.
+int IntOf(std::string_view s, int def) {
+  if (!s.empty() && s.size() <= 9) {
+    int v = 0;
+    std::size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    if (i == s.size()) return v;
+  }
+  return StrToIntDef(s, def);
+}
 
 // A construct's text for output: the construct as written, also when it has no "}".
 std::string RawConstruct(std::string_view S, std::size_t pos, std::size_t nextPos) {
@@ -102,29 +112,42 @@ struct TvltModelProcessor::TScanCache {
   std::size_t from = 0;
   std::size_t found = 0;
 
-  std::size_t NextBrace(std::string_view SU, std::size_t A) {
+  std::size_t NextBrace(std::string_view S, std::size_t A) {
     if (valid && A >= from && (found == 0 || A <= found)) return found;
     valid = true;
     from = A;
-    found = Pos("}", SU, A);
+    found = Pos("}", S, A);
     return found;
   }
 };
 
 namespace {
 
+// A keyword (upper case) at the start of s, in any case. Only ASCII letters have cases
+// here, so the openers and braces stand where they stand in an upper-cased copy: the scan
+// needs no such copy.
+bool StartsWithKeyword(std::string_view s, std::string_view keyword) {
+  if (s.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    char c = s[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
 template <class Result, std::size_t N, class Cache>
-void ScanImpl(std::string_view S, std::string_view SU, std::size_t P, std::string_view opener,
+void ScanImpl(std::string_view S, std::size_t P, std::string_view opener,
               const std::string_view (&keywords)[N], Result& res, Cache* cache) {
   res = Result{};
   std::size_t F = 0;
   std::size_t keywordLength = 0;
   for (;;) {
-    F = Pos(opener, SU, P);
+    F = Pos(opener, S, P);
     if (F == 0) return;
-    const std::string_view after = SU.substr(F - 1 + opener.size());
+    const std::string_view after = S.substr(F - 1 + opener.size());
     for (std::size_t k = 0; k < N; ++k) {
-      if (StartsWith(after, keywords[k])) {
+      if (StartsWithKeyword(after, keywords[k])) {
         res.Kind = static_cast<std::uint8_t>(k + 1);
         res.Pos = F;
         keywordLength = keywords[k].size();
@@ -133,11 +156,11 @@ void ScanImpl(std::string_view S, std::string_view SU, std::size_t P, std::strin
     }
     if (res.Kind != 0) break;
     P = F + 2;
-    if (P >= SU.size()) return;
+    if (P >= S.size()) return;
   }
   const std::size_t A = F + opener.size() + keywordLength;
   res.NextPos = A;
-  const std::size_t C = cache ? cache->NextBrace(SU, A) : Pos("}", SU, A);
+  const std::size_t C = cache ? cache->NextBrace(S, A) : Pos("}", S, A);
   if (C > 0) {
     res.Param = Trim(Copy(S, A, C - A));
     res.Text = std::string(Copy(S, F, C - F + 1));
@@ -154,16 +177,16 @@ void SplitOptions(TNextPoundResult& res) {
 
 }  // namespace
 
-TNextDirResult TvltModelProcessor::NextDir(std::string_view S, std::string_view SU, std::size_t P) {
+TNextDirResult TvltModelProcessor::NextDir(std::string_view S, std::string_view, std::size_t P) {
   TNextDirResult res;
-  ScanImpl(S, SU, P, kDirOpener, kDirKeywords, res, static_cast<TScanCache*>(nullptr));
+  ScanImpl(S, P, kDirOpener, kDirKeywords, res, static_cast<TScanCache*>(nullptr));
   return res;
 }
 
-TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_view SU,
+TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_view,
                                                std::size_t P) {
   TNextPoundResult res;
-  ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, res, static_cast<TScanCache*>(nullptr));
+  ScanImpl(S, P, kPoundOpener, kPoundKeywords, res, static_cast<TScanCache*>(nullptr));
   SplitOptions(res);
   return res;
 }
@@ -178,6 +201,7 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
   savedLines_.clear();
   sortedCopy_.reset();
   if (sorted_) sortedCopy_ = std::make_unique<TStringList>(list);
+  ++generation_;
   Rebuild();
 }
 
@@ -189,6 +213,7 @@ void TvltModelProcessor::TNameIndex::Detach() {
   changed_.clear();
   savedLines_.clear();
   sortedCopy_.reset();
+  ++generation_;
 }
 
 // Hashes the name eight bytes at a time, with ASCII letters folded to upper case unless
@@ -256,7 +281,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   std::vector<Slot> entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const std::string& s = (*list_)[i];
+    const std::string& s = LineAt(i);
     const auto eq = s.find('=');
     if (eq == std::string::npos) continue;
     entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i});
@@ -278,8 +303,8 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     bool first = true;
     for (; slots_[i].line >= 0; i = (i + 1) & mask) {
       if (first && slots_[i].hash == e.hash) {
-        const std::string& a = (*list_)[slots_[i].line];
-        const std::string& b = (*list_)[e.line];
+        const std::string& a = LineAt(slots_[i].line);
+        const std::string& b = LineAt(e.line);
         const auto eq = b.find('=');
         first = !(a.size() > eq && a[eq] == '=' &&
                   SameName(std::string_view(a).substr(0, eq), std::string_view(b).substr(0, eq)));
@@ -294,7 +319,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
 void TvltModelProcessor::TNameIndex::Insert(int line) {
   first_.resize(static_cast<std::size_t>(list_->Count()), false);
-  const std::string& s = (*list_)[line];
+  const std::string& s = LineAt(line);
   const auto eq = s.find('=');
   if (eq == std::string::npos) return;
   const std::string_view name(s.data(), eq);
@@ -320,7 +345,7 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
     if (slots_[i].hash != h) continue;
     // The line's name is exactly `name` when its first "=" follows it (`name` holds none).
-    const std::string& s = (*list_)[slots_[i].line];
+    const std::string& s = LineAt(slots_[i].line);
     if (s.size() > name.size() && s[name.size()] == '=' &&
         SameName(std::string_view(s).substr(0, name.size()), name))
       return slots_[i].line;
@@ -328,16 +353,17 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   return -1;
 }
 
-// The fields of one item stand on neighbouring lines and are read one after another:
-// the few lines after the previous field found are tried before the hash table, which
-// saves a cache miss on a large table. A line found there counts only when it is the
-// first line with its name, so the result is always Find's.
+// The fields of one item stand on neighbouring lines and are read one after another,
+// and the next item follows: the lines after the previous field found are tried before
+// the hash table, which saves the cache misses of a large table (a line's text lies next
+// to the one before it in memory, a slot of the table anywhere). A line found there
+// counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
-    const int last = std::min(hint_ + 4, list_->Count() - 1);
+    const int last = std::min(hint_ + 16, list_->Count() - 1);
     for (int j = hint_ + 1; j <= last; ++j) {
       if (!first_[static_cast<std::size_t>(j)]) continue;
-      const std::string& s = (*list_)[j];
+      const std::string& s = LineAt(j);
       if (s.size() > name.size() && s[name.size()] == '=' &&
           SameName(std::string_view(s).substr(0, name.size()), name)) {
         hint_ = j;
@@ -356,7 +382,7 @@ std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name)
 }
 
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
-  const std::string& s = (*list_)[line];
+  const std::string& s = LineAt(line);
   const auto eq = s.find('=');
   return eq == std::string::npos ? std::string_view() : std::string_view(s).substr(eq + 1);
 }
@@ -375,16 +401,46 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
   std::string line = std::string(name) + "=" + std::string(value);
   const int i = Find(name);
   if (i >= 0) {
-    if (i < attachedCount_ && !changed_[static_cast<std::size_t>(i)]) {
-      changed_[static_cast<std::size_t>(i)] = true;
-      savedLines_.push_back({i, (*list_)[i]});
-    }
+    Changing(i);
     list_->Put(i, std::move(line));
     return;
   }
   const int added = list_->Add(std::move(line));
   // A name holding "=" never matches, but the new line answers to the part before it.
   Insert(added);
+}
+
+void TvltModelProcessor::TNameIndex::Changing(int line) {
+  if (line < attachedCount_ && !changed_[static_cast<std::size_t>(line)]) {
+    changed_[static_cast<std::size_t>(line)] = true;
+    savedLines_.push_back({line, (*list_)[line]});
+  }
+}
+
+int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) const {
+  if (sorted_) return Find(name);
+  if (memo.generation == generation_ && memo.line >= 0 && memo.name == name) return memo.line;
+  const int i = FindNear(name);
+  if (i >= 0) {
+    memo.name = name;
+    memo.line = i;
+    memo.generation = generation_;
+  }
+  return i;
+}
+
+void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value,
+                                         Memo& memo) {
+  const int i = value.empty() ? -1 : Find(name, memo);
+  if (i < 0 || sorted_) {
+    Set(name, value);
+    return;
+  }
+  Changing(i);
+  std::string& line = (*list_)[i];
+  line.assign(name);
+  line += '=';
+  line += value;
 }
 
 void TvltModelProcessor::TNameIndex::Undo() {
@@ -396,6 +452,7 @@ void TvltModelProcessor::TNameIndex::Undo() {
   }
   savedLines_.clear();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
+  ++generation_;
   Rebuild();
 }
 
@@ -407,7 +464,15 @@ TvltModelProcessor::~TvltModelProcessor() = default;
 // ---- Execute ----------------------------------------------------------------------------
 
 bool TvltModelProcessor::Execute(std::string& ErrorText) {
+  std::string text;
+  if (!Execute(ErrorText, text)) return false;
+  Output.SetText(text);
+  return true;
+}
+
+bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText) {
   ErrorText.clear();
+  OutputText.clear();
   Output.Clear();
   if (Input.Count() == 0) {  // its text is empty
     ErrorText = "Property \"Input\" cannot be empty.";
@@ -431,6 +496,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
     workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
   }
   work_ = 0;
+  loopDepth_ = 0;
   data_.Attach(Data);
   ddir_.Attach(DDir);
   executing_ = true;
@@ -441,7 +507,6 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
       p.data_.Detach();
       p.ddir_.Detach();
       p.dirStack_.clear();
-      p.blockStack_.clear();
     }
   } finish{*this};
 
@@ -454,27 +519,42 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
     // Values are text, never model: their braces travel as a byte that neither the
     // model nor the tables hold, so the marker cleanup and the directive pass pass them by.
     valueBrace_ = '{';
+    bracesHidden_ = false;
     {
       bool used[32] = {};
-      for (unsigned char c : input)
-        if (c < 32) used[c] = true;
-      for (const auto& item : Data)
-        for (unsigned char c : item.s)
-          if (c < 32) used[c] = true;
+      // Most lines hold no control byte at all: the lowest byte tells, in a loop the
+      // compiler runs many bytes at a time.
+      const auto note = [&](std::string_view s) {
+        unsigned char lowest = 255;
+        for (unsigned char c : s) lowest = std::min(lowest, c);
+        if (lowest < 32)
+          for (unsigned char c : s)
+            if (c < 32) used[c] = true;
+      };
+      note(input);
+      for (const auto& item : Data) note(item.s);
+      markByte_ = 0;
       for (char c : {'\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x0e', '\x0f',
-                     '\x10', '\x11', '\x12', '\x13', '\x14', '\x15', '\x16', '\x17'})
-        if (!used[static_cast<unsigned char>(c)]) {
+                     '\x10', '\x11', '\x12', '\x13', '\x14', '\x15', '\x16', '\x17'}) {
+        if (used[static_cast<unsigned char>(c)]) continue;
+        if (valueBrace_ == '{') {
           valueBrace_ = c;
+        } else {
+          markByte_ = c;
           break;
         }
+      }
+      // The place of a construct taken out is marked with one more such byte where there
+      // is one, else with a text no model holds in practice.
+      marker_ = markByte_ != 0 ? std::string(1, markByte_) : std::string(kMarker);
     }
     std::string T = TranslatePlaceholders(input);
-    T = ProcessBlocks(T, true, -1, -1);
+    T = ProcessBlocks(T);
     // The block pass ends in the marker cleanup, which leaves every line followed by
     // CR LF: T is already the text Output would give back, so it goes straight on.
-    T = ProcessDirectives(T, true);
-    if (valueBrace_ != '{') std::replace(T.begin(), T.end(), valueBrace_, '{');
-    Output.SetText(T);
+    ProcessDirectivesInPlace(T);
+    if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
+    OutputText = std::move(T);
   } catch (const EModelLimit& e) {
     restore();
     ErrorText = e.what();
@@ -557,6 +637,10 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   r.Count = 0;
   const auto lookup = [&](std::string_view name) { return data_.View(name); };
   const auto field = [&](std::string_view name) { return data_.ViewNear(name); };
+  const auto remembered = [&](std::string_view name, TNameIndex::Memo& memo) {
+    const int i = data_.Find(name, memo);
+    return i < 0 ? std::string_view() : data_.ViewAt(i);
+  };
   const auto number = [&](int n) {
     char buf[16];
     const auto res = std::to_chars(buf, buf + sizeof buf, n);
@@ -574,21 +658,21 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       r.Value = lookup(N);
     }
   } else if (StartsWith(N, "Command.Param")) {
-    const int c = IntOf(lookup("Command.Index"), -1);
+    const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
       key = "Command.#";
       number(c);
       key += ".Param";
       const std::size_t params = key.size();
       key += ".Count";
-      const std::string_view count = lookup(key);
+      const std::string_view count = remembered(key, paramCount_);
       key.resize(params);
       if (IntOf(count, 0) > 0) {
         r.Value = count;
         r.Count = IntOf(count, 0);
         if (StartsWith(N, "Command.Param.")) {
           key += ".Index";
-          const std::string_view index = lookup(key);
+          const std::string_view index = remembered(key, paramIndex_);
           if (N == "Command.Param.Index") {
             r.Value = index;
             r.Count = 0;
@@ -610,7 +694,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       }
     }
   } else if (StartsWith(N, "Command.")) {
-    const int c = IntOf(lookup("Command.Index"), -1);
+    const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
       key = "Command.#";
       number(c);
@@ -638,88 +722,119 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
 
 // ---- block pass -------------------------------------------------------------------------
 
-std::string TvltModelProcessor::ProcessBlocks(const std::string& S, bool TopLevel, int ItemCount,
-                                              int ItemIndex) {
-  std::string R;
-  if (S.empty()) return R;
-  Charge(S.size());
-  const std::string SU = UpperCase(S);
+// What a pass over one text does, in order. Text ranges are 0-based into that text.
+struct TvltModelProcessor::TBlockLoop {
+  std::string Name;  // the list it runs over
+  std::string Body;
+  // The body read once per shape an item can give it: with the per-item flag false or
+  // true, or as written for a list without one.
+  std::unique_ptr<TBlockPlan> Shapes[3];
+  std::string ShapeTexts[3];
+};
+
+struct TvltModelProcessor::TBlockPlan {
+  enum OpKind : std::uint8_t { kCopy, kMark, kValue, kLoop, kFail };
+  struct Op {
+    explicit Op(OpKind kind) : Kind(kind) {}
+    OpKind Kind;
+    std::size_t From = 0, Count = 0;     // kCopy
+    std::unique_ptr<TBlockNode> Node;    // kValue
+    std::unique_ptr<TBlockLoop> Loop;    // kLoop
+    std::string Error;                   // kFail
+  };
+  std::vector<Op> Ops;
+};
+
+std::unique_ptr<TvltModelProcessor::TBlockPlan> TvltModelProcessor::PlanBlocks(std::string_view S) {
+  auto plan = std::make_unique<TBlockPlan>();
+  if (S.empty()) return plan;
+  auto& ops = plan->Ops;
   std::size_t P = 1;
-  StackFrame<TBlockNode> frame(blockStack_);
+  // The loops open in this text: where each BEGIN stands and ends, and its list.
+  struct Open {
+    std::size_t Pos, Last;
+    std::string Name;
+  };
+  std::vector<Open> open;
   TScanCache cache;
   TNextPoundResult N;
-  const auto append = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
-    if (to > from) R.append(Copy(S, from, to - from));
+  const auto copy = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
+    if (to > from && from <= S.size()) {
+      TBlockPlan::Op op(TBlockPlan::kCopy);
+      op.From = from - 1;
+      op.Count = std::min(to - from, S.size() - (from - 1));
+      ops.push_back(std::move(op));
+    }
   };
+  const auto mark = [&] { ops.emplace_back(TBlockPlan::kMark); };
 
   for (;;) {
-    ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, N, &cache);
+    ScanImpl(S, P, kPoundOpener, kPoundKeywords, N, &cache);
     if (N.Kind == 0) {
       // A loop still open here (unbalanced text) keeps its construct and everything
       // after it as written, so nothing of the model is lost.
-      const TBlockNode* open = frame.Outermost();
-      append(open ? open->BeginPos : P, S.size() + 1);
+      copy(open.empty() ? P : open.front().Pos, S.size() + 1);
       break;
     }
     SplitOptions(N);
     switch (N.Kind) {
       case kBegin: {
-        TBlockNode& node = frame.Push();
-        if (node.Level > MaxNesting)
-          throw EModelLimit(Format("Loops are nested more than %d deep at \"%s\".",
-                                   {MaxNesting, Shown(RawConstruct(S, N.Pos, N.NextPos))}));
-        node.Kind = N.Kind;
-        node.Name = N.Param;
-        node.IsLoop = true;
-        node.BeginPos = N.Pos;
-        node.BeginLast = N.NextPos - 1;
-        node.BeginText = N.Text;
-        node.Options.SetText(N.Options);
-        if (node.Level == 1) append(P, N.Pos);
+        if (static_cast<int>(open.size()) + 1 > MaxNesting) {
+          TBlockPlan::Op op(TBlockPlan::kFail);
+          op.Error = Format("Loops are nested more than %d deep at \"%s\".",
+                            {MaxNesting, Shown(RawConstruct(S, N.Pos, N.NextPos))});
+          ops.push_back(std::move(op));
+          return plan;
+        }
+        if (open.empty()) copy(P, N.Pos);
+        open.push_back(Open{N.Pos, N.NextPos - 1, N.Param});
         break;
       }
       case kEnd: {
-        TBlockNode* node = frame.Current();
-        if (!node) {
+        if (open.empty()) {
           // A stray END is dropped like any construct (its line vanishes when it held
           // nothing else); the text before it is kept.
-          append(P, N.Pos);
-          R += kMarker;
+          copy(P, N.Pos);
+          mark();
           break;
         }
-        node->EndPos = N.Pos;
-        node->EndLast = N.NextPos - 1;
-        node->EndText = N.Text;
-        node->Options.SetText(N.Options);
-        if (node->Level == 1) ExpandLoop(S, *node, R);
-        frame.Pop();
+        if (open.size() == 1) {
+          TBlockPlan::Op op(TBlockPlan::kLoop);
+          op.Loop = std::make_unique<TBlockLoop>();
+          op.Loop->Name = std::move(open.back().Name);
+          op.Loop->Body = std::string(Copy(S, open.back().Last + 1, N.Pos - open.back().Last - 1));
+          ops.push_back(std::move(op));
+        }
+        open.pop_back();
         break;
       }
       case kVar: {
-        const TBlockNode* parent = frame.Current();
-        if (parent) break;  // part of an open loop's body, processed with each item
-        TBlockNode node;
-        node.Kind = N.Kind;
-        node.Name = N.Param;
-        node.Level = 1;
-        node.BeginPos = N.Pos;
-        node.BeginLast = N.NextPos - 1;
-        node.BeginText = N.Text;
+        if (!open.empty()) break;  // part of an open loop's body, processed with each item
+        auto node = std::make_unique<TBlockNode>();
+        node->Kind = N.Kind;
+        node->Name = N.Param;
+        node->Level = 1;
+        node->BeginPos = N.Pos;
+        node->BeginLast = N.NextPos - 1;
+        node->BeginText = N.Text;
         if (!N.Options.empty()) {
-          node.Options.SetText(N.Options);
-          const int except = node.Options.IndexOfName("Except");
+          node->Options.SetText(N.Options);
+          const int except = node->Options.IndexOfName("Except");
           if (except >= 0)
-            node.Excepts.SetText(StringReplaceAll(node.Options.ValueFromIndex(except), "|", "\r\n"));
-          const int initial = node.Options.IndexOfName("InitialValue");
+            node->Excepts.SetText(
+                StringReplaceAll(node->Options.ValueFromIndex(except), "|", "\r\n"));
+          const int initial = node->Options.IndexOfName("InitialValue");
           if (initial >= 0)
-            node.InitialValue = IntToStr(IntOf(node.Options.ValueFromIndex(initial), 0));
-          const int step = node.Options.IndexOfName("Step");
-          if (step >= 0) node.Step = IntToStr(IntOf(node.Options.ValueFromIndex(step), 0));
-          node.Context = node.Options.Values("Context");
+            node->InitialValue = IntToStr(IntOf(node->Options.ValueFromIndex(initial), 0));
+          const int step = node->Options.IndexOfName("Step");
+          if (step >= 0) node->Step = IntToStr(IntOf(node->Options.ValueFromIndex(step), 0));
+          node->Context = node->Options.Values("Context");
         }
-        append(P, N.Pos);
-        R += kMarker;
-        AppendVarValue(node, ItemIndex, R);
+        copy(P, N.Pos);
+        mark();
+        TBlockPlan::Op op(TBlockPlan::kValue);
+        op.Node = std::move(node);
+        ops.push_back(std::move(op));
         break;
       }
       default:
@@ -727,56 +842,117 @@ std::string TvltModelProcessor::ProcessBlocks(const std::string& S, bool TopLeve
     }
     P = N.NextPos;
   }
-  if (TopLevel && !R.empty()) R = CleanupMarkers(R);
+  return plan;
+}
+
+void TvltModelProcessor::RunBlocks(const TBlockPlan& Plan, std::string_view S, int ItemIndex,
+                                   std::string& R) {
+  for (const auto& op : Plan.Ops) {
+    switch (op.Kind) {
+      case TBlockPlan::kCopy:
+        Charge(op.Count);
+        R.append(S.substr(op.From, op.Count));
+        break;
+      case TBlockPlan::kMark:
+        Charge(marker_.size());
+        R += marker_;
+        break;
+      case TBlockPlan::kValue:
+        AppendVarValue(*op.Node, ItemIndex, R);
+        break;
+      case TBlockPlan::kLoop:
+        ExpandLoop(*op.Loop, R);
+        break;
+      case TBlockPlan::kFail:
+        throw EModelLimit(op.Error);
+    }
+  }
+}
+
+std::string TvltModelProcessor::ProcessBlocks(const std::string& S) {
+  std::string R;
+  if (S.empty()) return R;
+  RunBlocks(*PlanBlocks(S), S, -1, R);
+  if (!R.empty()) CleanupMarkers(R);
   return R;
 }
 
-void TvltModelProcessor::ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R) {
-  const std::string Body(Copy(S, Node.BeginLast + 1, Node.EndPos - Node.BeginLast - 1));
+void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   TResolvedView list;
-  Resolve(Node.Name, list);
+  Resolve(Loop.Name, list);
   const int count = list.Count;
   const std::string indexName = list.Key + ".Index";
-  const bool commands = Node.Name == "Command";
-  const bool classes = Node.Name == "CustomClass";
+  const bool commands = Loop.Name == "Command";
+  const bool classes = Loop.Name == "CustomClass";
   const std::size_t start = R.size();
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+  } depth(loopDepth_);
+  const bool outermost = loopDepth_ == 1;
   std::string name;  // scratch for the per-item entry names
+  char number[16];
   bool produced = false;
+  TNameIndex::Memo indexMemo;
   const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
     name = listName;
     name += ".#";
-    name += IntToStr(item);
+    name.append(number, std::to_chars(number, number + sizeof number, item).ptr);
     name += field;
-    return data_.View(name);
+    return data_.ViewNear(name);
   };
   for (int I = 0; I < count; ++I) {
-    data_.Set(indexName, IntToStr(I));
+    data_.Set(indexName,
+              std::string_view(number, std::to_chars(number, number + sizeof number, I).ptr),
+              indexMemo);
     if (commands && !itemEntry("Command", I, ".PredefinedEvent").empty()) {
       Charge(1);  // a skipped item still costs a turn
       continue;
     }
-    std::string copy = Body;
+    int shape = 2;
+    std::string_view flag;
     if (commands) {
       // Compared as text, as the table holds it.
-      SetFlagWord(copy, "ddCommand.Params", itemEntry("Command", I, ".Param.Count") > "0");
+      shape = itemEntry("Command", I, ".Param.Count") > "0";
+      flag = "ddCommand.Params";
     } else if (classes) {
-      SetFlagWord(copy, "ddCustomClass.HoldsPluginAlias",
-                  itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1");
+      shape = itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1";
+      flag = "ddCustomClass.HoldsPluginAlias";
     }
-    Charge(Body.size() + 2 * kMarker.size());
+    if (!Loop.Shapes[shape]) {
+      Loop.ShapeTexts[shape] = Loop.Body;
+      if (shape < 2) SetFlagWord(Loop.ShapeTexts[shape], flag, shape == 1);
+      Loop.Shapes[shape] = PlanBlocks(Loop.ShapeTexts[shape]);
+    }
+    Charge(2 * marker_.size());
     const bool outerFirst = firstItem_;
-    firstItem_ = !produced;
+    const bool firstProduced = !produced;
+    firstItem_ = firstProduced;
     produced = true;
-    copy = ProcessBlocks(copy, false, count, I);
+    const std::size_t itemStart = R.size();
+    R += marker_;
+    RunBlocks(*Loop.Shapes[shape], Loop.ShapeTexts[shape], I, R);
+    R += marker_;
     firstItem_ = outerFirst;
-    Charge(copy.size());
-    R += kMarker;
-    R += copy;
-    R += kMarker;
+    if (firstProduced && outermost && count - I > 16) {
+      // The items of a long loop over the whole text are likely alike: room for all of
+      // them at once saves regrowing the whole text time and again, each time holding the
+      // old and the new copy. Never beyond what the limit lets the run produce; room that
+      // turns out not to be needed is never touched.
+      const std::size_t perItem = R.size() - itemStart;
+      const std::size_t left = workLimit_ > work_ ? workLimit_ - work_ : 0;
+      const std::size_t room =
+          std::min(perItem * static_cast<std::size_t>(count - I - 1), left) + perItem;
+      if (R.size() + room > R.capacity()) R.reserve(R.size() + room + room / 16);
+    }
   }
   // A loop that produced nothing still marks its place, so that the lines its BEGIN and
   // END stood on vanish instead of leaving an empty line.
-  if (R.size() == start) R += kMarker;
+  if (R.size() == start) {
+    Charge(marker_.size());
+    R += marker_;
+  }
 }
 
 void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R) {
@@ -795,35 +971,80 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
                            static_cast<std::uint32_t>(IntOf(data_.View(stepName), 0)));
       data_.Set(valueName, IntToStr(V));
     }
-    R += Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
+    const std::string text = Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
+    Charge(text.size());
+    R += text;
     return;
   }
   Resolve(Node.Name, scratch_);
   const std::string_view value = scratch_.Value;
   if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
+  const bool comma = Node.Context == "UnitUsesClause";
+  Charge(value.size() + comma);
   const std::size_t at = R.size();
   R += value;
-  if (valueBrace_ != '{') std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
-  if (Node.Context == "UnitUsesClause") R += ',';
+  if (valueBrace_ != '{' && value.find('{') != std::string_view::npos) {
+    std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
+    bracesHidden_ = true;
+  }
+  if (comma) R += ',';
 }
 
 // ---- directive pass ---------------------------------------------------------------------
 
 std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool TopLevel) {
   std::string R;
-  if (S.empty()) return R;
-  Charge(S.size());
-  const std::string SU = UpperCase(S);
+  DirectivePass(S, nullptr, R);
+  // The cleanup also takes out the marker text where the model itself holds it.
+  if (TopLevel && (R.find(marker_) != std::string::npos || R.find(kMarker) != std::string::npos))
+    CleanupMarkers(R);
+  return R;
+}
+
+void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T) {
+  std::string R;
+  // With one-byte marks the pass never writes more than it has read (a construct it takes
+  // out leaves at most a mark, and what it keeps it keeps as it is), so the result can be
+  // written over the text from the front: the whole result is not held twice.
+  if (!DirectivePass(T, markByte_ != 0 ? &T : nullptr, R)) T = std::move(R);
+  if (T.find(marker_) != std::string::npos || T.find(kMarker) != std::string::npos)
+    CleanupMarkers(T);
+}
+
+bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, std::string& R) {
+  // No charge here: this pass only ever takes text out, so the expansion bounds it.
+  if (S.empty()) {
+    if (Over) Over->clear();
+    return Over != nullptr;
+  }
+  // Writing over S (Over is S itself) goes on while what is written stays within what has
+  // been read; should a piece not fit, the result so far moves to R and the rest follows
+  // it there. S beyond what was written is never changed, so it reads the same either way.
+  bool over = Over != nullptr;
+  std::size_t w = 0;
+  const auto put = [&](std::string_view piece, std::size_t read) {  // read: S[0, read) done
+    if (over && w + piece.size() > read) {
+      R.reserve(w + (S.size() - read) + piece.size() + S.size() / 16);
+      R.assign(S.data(), w);
+      over = false;
+    }
+    if (!over) {
+      R.append(piece);
+    } else {
+      if (!piece.empty()) std::memmove(Over->data() + w, piece.data(), piece.size());
+      w += piece.size();
+    }
+  };
   std::size_t P = 1;
   StackFrame<TDirNode> frame(dirStack_);
   TScanCache cache;
   TNextDirResult N;
   const auto append = [&](std::size_t from, std::size_t to) {  // S[from, to), 1-based
-    if (to > from) R.append(Copy(S, from, to - from));
+    if (to > from) put(Copy(S, from, to - from), std::min(to - 1, S.size()));
   };
 
   for (;;) {
-    ScanImpl(S, SU, P, kDirOpener, kDirKeywords, N, &cache);
+    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache);
     if (N.Kind == 0) {
       // A conditional still open here (unbalanced text) keeps its construct and
       // everything after it as written.
@@ -876,13 +1097,13 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
         if (!node) {
           // A stray ENDIF is dropped like any construct; the text before it is kept.
           append(P, N.Pos);
-          R += kMarker;
+          put(marker_, N.NextPos - 1);
           break;
         }
         node->EndPos = N.Pos;
         node->EndLast = N.NextPos - 1;
         node->EndText = RawConstruct(S, N.Pos, N.NextPos);
-        if (node->Level == 1) R += ConditionalOutput(S, *node);
+        if (node->Level == 1) put(ConditionalOutput(S, *node), N.NextPos - 1);
         frame.Pop();
         break;
       }
@@ -891,8 +1112,8 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
     }
     P = N.NextPos;
   }
-  if (TopLevel && R.find(kMarker) != std::string::npos) R = CleanupMarkers(R);
-  return R;
+  if (over) Over->resize(w);
+  return over;
 }
 
 std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode& Node) {
@@ -907,10 +1128,10 @@ std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TD
   const std::string F = ProcessDirectives(falseText, false);
   if (Node.IsDD) {
     std::string out;
-    out.reserve(2 * kMarker.size() + (Node.Condition ? T.size() : F.size()));
-    out += kMarker;
+    out.reserve(2 * marker_.size() + (Node.Condition ? T.size() : F.size()));
+    out += marker_;
     out += Node.Condition ? T : F;
-    out += kMarker;
+    out += marker_;
     return out;
   }
   return Node.IfText + T + Node.ElseText + F + Node.EndText;
@@ -919,63 +1140,123 @@ std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TD
 // ---- marker cleanup ---------------------------------------------------------------------
 
 // A line that held nothing but constructs goes; any other line stays with the marks taken
-// out, so text that shared a line with a construct keeps its place.
+// out, so text that shared a line with a construct keeps its place. A mark is the run's
+// mark byte, or the text {REMOVE_ME} (the mark of old, and the mark when the run found
+// no byte free); where the model itself holds that text, it goes like a mark. The text
+// cannot run across a mark byte, so taking both out gives what one left-to-right
+// replacement of the text did when every mark was written as text.
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// The line, trimmed, is nothing but markers one after the other: taking them out, as one
-// left-to-right replacement does, leaves it empty.
-bool OnlyMarkers(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  if (line.empty()) return false;
-  while (line.substr(0, kMarker.size()) == kMarker) line.remove_prefix(kMarker.size());
-  return line.empty();
-}
-
-// Appends the line with every marker taken out in one left-to-right replacement.
-void AppendWithoutMarkers(std::string& out, std::string_view line) {
-  for (;;) {
-    const auto m = line.find(kMarker);
-    if (m == std::string_view::npos) break;
-    out.append(line.substr(0, m));
-    line.remove_prefix(m + kMarker.size());
-  }
-  out.append(line);
+// Where the line starting at p ends: at the next CR or LF, or at the end.
+std::size_t LineEnd(const char* data, std::size_t p, std::size_t size) {
+  const void* lf = std::memchr(data + p, '\n', size - p);
+  const std::size_t q = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+  const void* cr = std::memchr(data + p, '\r', q - p);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : q;
 }
 
 }  // namespace
 
-std::string TvltModelProcessor::CleanupMarkers(const std::string& R) {
-  std::string out;
-  out.reserve(R.size() + 2);
-  // Lines end at CR LF, a lone CR or a lone LF; a break at the very end starts no line.
-  // A marker never spans a line break, so taking the markers out line by line gives what
-  // taking them out of the joined text would.
-  std::size_t p = 0;
-  while (p < R.size()) {
-    std::size_t q = p;
-    while (q < R.size() && R[q] != '\r' && R[q] != '\n') ++q;
-    const std::string_view line(R.data() + p, q - p);
-    if (q < R.size()) q += (R[q] == '\r' && q + 1 < R.size() && R[q + 1] == '\n') ? 2 : 1;
-    p = q;
-    if (line.find(kMarker) == std::string_view::npos) {
-      out += line;
-    } else {
-      if (OnlyMarkers(line)) continue;
-      AppendWithoutMarkers(out, line);
-    }
-    out += "\r\n";
+// The line, trimmed, is nothing but marks one after the other.
+bool TvltModelProcessor::OnlyMarkers(std::string_view line) const {
+  const char b = markByte_;
+  while (!line.empty() && IsBlank(line.front()) && (b == 0 || line.front() != b))
+    line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back()) && (b == 0 || line.back() != b))
+    line.remove_suffix(1);
+  if (line.empty()) return false;
+  for (;;) {
+    if (b != 0 && !line.empty() && line.front() == b)
+      line.remove_prefix(1);
+    else if (line.substr(0, kMarker.size()) == kMarker)
+      line.remove_prefix(kMarker.size());
+    else
+      break;
   }
-  return out;
+  return line.empty();
+}
+
+bool TvltModelProcessor::HasMarker(std::string_view line) const {
+  return (markByte_ != 0 && line.find(markByte_) != std::string_view::npos) ||
+         line.find(kMarker) != std::string_view::npos;
+}
+
+// Writes the line with every mark taken out to out, which may be the line's own start
+// or any place before it; returns the length written.
+std::size_t TvltModelProcessor::StripMarkers(char* out, std::string_view line) const {
+  std::size_t w = 0;
+  const auto put = [&](std::string_view piece) {
+    if (!piece.empty()) std::memmove(out + w, piece.data(), piece.size());
+    w += piece.size();
+  };
+  for (;;) {
+    const auto m = markByte_ != 0 ? line.find(markByte_) : std::string_view::npos;
+    std::string_view piece = line.substr(0, m);
+    for (;;) {
+      const auto k = piece.find(kMarker);
+      if (k == std::string_view::npos) break;
+      put(piece.substr(0, k));
+      piece.remove_prefix(k + kMarker.size());
+    }
+    put(piece);
+    if (m == std::string_view::npos) break;
+    line.remove_prefix(m + 1);
+  }
+  return w;
+}
+
+// Works in place: a line never grows except where a lone CR or LF becomes CR LF, and
+// while what is written stays behind what is still to be read, the text is rewritten in
+// its own buffer. Should a line break outgrow that room, the rest goes through a copy.
+void TvltModelProcessor::CleanupMarkers(std::string& R) const {
+  // Lines end at CR LF, a lone CR or a lone LF; a break at the very end starts no line.
+  // A mark never spans a line break, so taking the marks out line by line gives what
+  // taking them out of the joined text would.
+  char* data = R.data();
+  const std::size_t size = R.size();
+  std::size_t w = 0;  // written so far, at the front of R
+  std::string tail;   // the rest, once it no longer fits in place
+  bool copying = false;
+  const auto keep = [this](char* out, std::string_view line, bool marked) {
+    if (marked) return StripMarkers(out, line);
+    if (!line.empty()) std::memmove(out, line.data(), line.size());
+    return line.size();
+  };
+  for (std::size_t p = 0; p < size;) {
+    std::size_t q = LineEnd(data, p, size);
+    const std::string_view line(data + p, q - p);
+    if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
+    p = q;
+    const bool marked = HasMarker(line);
+    if (marked && OnlyMarkers(line)) continue;
+    if (copying) {
+      const std::size_t at = tail.size();
+      tail.resize(at + line.size());
+      tail.resize(at + keep(tail.data() + at, line, marked));
+      tail += "\r\n";
+      continue;
+    }
+    w += keep(data + w, line, marked);
+    if (w + 2 > q) {
+      // A lone break, or none at the very end: the break no longer fits in place.
+      copying = true;
+      tail.reserve(size - q + 2);
+      tail += "\r\n";
+      continue;
+    }
+    data[w++] = '\r';
+    data[w++] = '\n';
+  }
+  R.resize(w);
+  if (copying) R += tail;
 }
 
 // ---- balance warnings -------------------------------------------------------------------
 
 std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S) {
   std::vector<std::pair<std::size_t, std::string>> found;  // line, message
-  const std::string SU = UpperCase(S);
   // Line numbers of positions met in increasing order.
   struct Lines {
     std::string_view s;
@@ -1013,7 +1294,7 @@ std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S)
     std::vector<std::pair<std::size_t, std::string>> open;  // line, construct
     TNextPoundResult N;
     for (std::size_t P = 1;; P = N.NextPos) {
-      ScanImpl(S, SU, P, kPoundOpener, kPoundKeywords, N, &cache);
+      ScanImpl(S, P, kPoundOpener, kPoundKeywords, N, &cache);
       if (N.Kind == 0) break;
       const std::size_t line = lines.At(N.Pos);
       unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());
@@ -1036,7 +1317,7 @@ std::vector<std::string> TvltModelProcessor::BalanceWarnings(std::string_view S)
     std::vector<std::pair<std::size_t, std::string>> open;
     TNextDirResult N;
     for (std::size_t P = 1;; P = N.NextPos) {
-      ScanImpl(S, SU, P, kDirOpener, kDirKeywords, N, &cache);
+      ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache);
       if (N.Kind == 0) break;
       const std::size_t line = lines.At(N.Pos);
       unclosed(line, S, N.Pos, N.NextPos, !N.Text.empty());

@@ -94,17 +94,19 @@ class TvltModelProcessor {
   // level is processed again by the level above, so the depth is what bounds the stack
   // and the work on absurd input. Real models nest two or three deep.
   static constexpr int MaxNesting = 64;
-  // The text one Execute may scan and produce, in bytes; 0 means the default, 256 MiB
-  // or eight times the size of Input and Data, whichever is larger. A loop nested in a
-  // loop over the same list multiplies its body at every level; the limit turns such a
-  // runaway into an error instead of exhausting memory.
+  // The text one Execute may expand to, in bytes; 0 means the default, 256 MiB or eight
+  // times the size of Input and Data, whichever is larger. What counts is the text the
+  // loops really produce, each byte once: the model's own text, the values filled in, and
+  // the marks that hold the place of the constructs taken out (a loop turn that yields
+  // nothing else still yields those). A loop nested in a loop over the same list
+  // multiplies its body at every level; the limit turns such a runaway into an error
+  // before it exhausts memory. A run that expands to exactly the limit succeeds.
   std::size_t WorkLimit = 0;
   // The cursor seam; not owned, may be null.
   IScreenCursor* ScreenCursor = nullptr;
 
  private:
   std::vector<std::unique_ptr<TDirNode>> dirStack_;
-  std::vector<std::unique_ptr<TBlockNode>> blockStack_;
 
  public:
   TStringList Data;    // variables and lists, Name=Value
@@ -122,10 +124,16 @@ class TvltModelProcessor {
   // changes to DDir, stay for the next call. On an error Output is empty and both tables
   // are as they were before the call.
   bool Execute(std::string& ErrorText);
+  // The same run, with the result handed over as one text (every line followed by CR LF,
+  // exactly what Output.Text() would give after Execute) instead of filling Output, which
+  // is left empty. For a large result this saves splitting it into lines and joining
+  // them again.
+  bool Execute(std::string& ErrorText, std::string& OutputText);
 
   // The eleven per-item placeholder words, rewritten into value constructs.
   static std::string TranslatePlaceholders(const std::string& S);
-  // Scanners: S is the text, SU its upper-cased copy, P the 1-based start position.
+  // Scanners: S is the text, P the 1-based start position. SU, an upper-cased copy of S,
+  // is not needed (keywords are matched in any case) and may be empty.
   static TNextDirResult NextDir(std::string_view S, std::string_view SU, std::size_t P);
   static TNextPoundResult NextPound(std::string_view S, std::string_view SU, std::size_t P);
   // Replaces " FlagName}" by " ddTrue}" or " ddFalse}" in T.
@@ -160,6 +168,18 @@ class TvltModelProcessor {
     void Set(std::string_view name, std::string_view value);
     // Undoes every change since Attach.
     void Undo();
+    // A name looked up before, remembered with the line it was found on: a line once
+    // found keeps its place and its name for the rest of a run (lines are changed in
+    // place or added at the end), so asking again needs no hashing. Valid only for the
+    // attachment it was filled in.
+    struct Memo {
+      std::string name;
+      int line = -1;
+      std::uint32_t generation = 0;
+    };
+    int Find(std::string_view name, Memo& memo) const;
+    // Set for a name found with a memo: rewrites the line in its own buffer.
+    void Set(std::string_view name, std::string_view value, Memo& memo);
 
    private:
     struct Slot {
@@ -170,6 +190,9 @@ class TvltModelProcessor {
       int line;
       std::string old;
     };
+    // A line read through the list's iterator: inline, where indexing the list checks the
+    // index out of line, and Find and the index read lines by the million.
+    const std::string& LineAt(int i) const { return (list_->begin() + i)->s; }
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
     void Insert(int line);
@@ -186,11 +209,20 @@ class TvltModelProcessor {
     std::vector<bool> changed_;
     std::vector<Saved> savedLines_;
     std::unique_ptr<TStringList> sortedCopy_;
+    std::uint32_t generation_ = 1;  // changes whenever lines may have moved
+    void Changing(int line);
   };
 
   struct TScanCache;
-  std::string ProcessBlocks(const std::string& S, bool TopLevel, int ItemCount, int ItemIndex);
-  void ExpandLoop(const std::string& S, const TBlockNode& Node, std::string& R);
+  // A text of the block pass read once: what to copy, which values to fill in and which
+  // loops to expand, in order. A loop body is read once per run (twice when a per-item
+  // flag gives it two shapes), not once per item.
+  struct TBlockPlan;
+  struct TBlockLoop;
+  static std::unique_ptr<TBlockPlan> PlanBlocks(std::string_view S);
+  void RunBlocks(const TBlockPlan& Plan, std::string_view S, int ItemIndex, std::string& R);
+  std::string ProcessBlocks(const std::string& S);
+  void ExpandLoop(TBlockLoop& Loop, std::string& R);
   struct TResolvedView {
     std::string Key;
     std::string_view Value;
@@ -199,12 +231,22 @@ class TvltModelProcessor {
   void Resolve(std::string_view N, TResolvedView& r);
   void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
   std::string ProcessDirectives(const std::string& S, bool TopLevel);
+  void ProcessDirectivesInPlace(std::string& T);
+  // The directive pass over S, into R, or over S itself when Over is S (returns whether
+  // the result ended there).
+  bool DirectivePass(const std::string& S, std::string* Over, std::string& R);
   std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
-  static std::string CleanupMarkers(const std::string& R);
+  void CleanupMarkers(std::string& R) const;
+  bool OnlyMarkers(std::string_view line) const;
+  bool HasMarker(std::string_view line) const;
+  std::size_t StripMarkers(char* out, std::string_view line) const;
   void Charge(std::size_t bytes);
 
   TNameIndex data_;
   TResolvedView scratch_;
+  // Names Resolve asks for again and again: the current command, and its parameter
+  // count and current parameter.
+  TNameIndex::Memo commandIndex_, paramCount_, paramIndex_;
   TNameIndex ddir_;
   bool executing_ = false;
   // Whether the loop item being expanded is the first one the loop produces (an item
@@ -213,7 +255,13 @@ class TvltModelProcessor {
   // The byte that stands for "{" inside values taken from Data while the directive pass
   // runs, so that a value is never read as model text; one the run's text never holds.
   char valueBrace_ = '{';
+  bool bracesHidden_ = false;  // some value filled in had a brace
+  // The mark left where a construct was taken out, for the cleanup to find: one more byte
+  // the run's text never holds (markByte_), or a text when no such byte is free.
+  char markByte_ = 0;
+  std::string marker_ = "{REMOVE_ME}";
   std::size_t work_ = 0;
+  int loopDepth_ = 0;  // loops being expanded, one in the other
   std::size_t workLimit_ = 0;
 };
 

@@ -1,5 +1,7 @@
 // kstmodel: runs the model processor over one model file, for model authors who want to see
 // what a file turns into without running the wizard.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,32 +85,55 @@ bool IsCountName(std::string_view name) {
 
 // Reads a Name=Value table file into list; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
-// file and line, go to warnings.
+// file and line, go to warnings. Lines are taken straight from the file's bytes, split as
+// the string list splits a text (CR LF, a lone CR or a lone LF ends a line), so that a
+// table of a million entries costs one string per entry and nothing more.
 bool LoadTable(const std::string& path, TStringList& list, std::string& error,
                std::vector<std::string>& warnings) {
   std::string bytes;
   if (!ReadInputFile(path, bytes, &error)) return false;
   // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  TStringList lines;
-  lines.SetText(bytes);
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string& line = lines[i];
-    const std::string trimmed = Trim(line);
-    if (trimmed.empty() || trimmed[0] == ';') continue;
+  std::size_t p = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  for (int lineNo = 1; p < size; ++lineNo) {
+    const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
+    std::size_t q = nl ? static_cast<std::size_t>(nl - data) : size;
+    if (const void* cr = std::memchr(data + p, '\r', q - p))
+      q = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    const std::string_view line(data + p, q - p);
+    if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
+    p = q;
+    std::size_t first = 0;
+    while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
+    if (first == line.size() || line[first] == ';') continue;
     const auto eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      error = Shown(path) + ":" + IntToStr(i + 1) + ": expected Name=Value, found \"" + line + "\"";
+    if (eq == std::string_view::npos || eq == 0) {
+      error = Shown(path) + ":" + IntToStr(lineNo) + ": expected Name=Value, found \"" +
+              std::string(line) + "\"";
       return false;
     }
-    const std::string name = line.substr(0, eq);
-    const std::string value = Unescape(std::string_view(line).substr(eq + 1));
-    int count = 0;
-    if (IsCountName(name) && (!TryStrToInt(value, count) || count < 0))
-      warnings.push_back(Shown(path) + ":" + IntToStr(i + 1) + ": warning: " + name + "=" + value +
-                         " is not a count (a whole number from 0 to 2147483647); a loop over "
-                         "this list runs no times");
-    list.Add(name + "=" + value);
+    const std::string_view name = line.substr(0, eq);
+    const std::string_view raw = line.substr(eq + 1);
+    std::string entry;
+    if (raw.find('\\') == std::string_view::npos) {
+      entry = line;
+    } else {
+      const std::string value = Unescape(raw);
+      entry.reserve(eq + 1 + value.size());
+      entry.append(name);
+      entry += '=';
+      entry += value;
+    }
+    if (IsCountName(name)) {
+      const std::string_view value = std::string_view(entry).substr(eq + 1);
+      int count = 0;
+      if (!TryStrToInt(value, count) || count < 0)
+        warnings.push_back(Shown(path) + ":" + IntToStr(lineNo) + ": warning: " + entry +
+                           " is not a count (a whole number from 0 to 2147483647); a loop "
+                           "over this list runs no times");
+    }
+    list.Add(std::move(entry));
   }
   return true;
 }
@@ -116,6 +141,11 @@ bool LoadTable(const std::string& path, TStringList& list, std::string& error,
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // A run builds a few buffers the size of its whole result one after another. Taken
+  // from the heap, each reuses the memory the one before gave back; as separate mappings
+  // each would be faulted in afresh, which costs more than the work on a large model.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::string modelPath, dataPath, ddirPath, outputPath;
   bool quiet = false;
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -185,7 +215,8 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "kstmodel: %s: warning: %s\n", Shown(modelPath).c_str(), w.c_str());
   }
 
-  if (!processor.Execute(error)) {
+  std::string text;
+  if (!processor.Execute(error, text)) {
     std::string hint;
     if (processor.Input.Count() == 0) hint = " (the model file is empty)";
     else if (processor.Data.Count() == 0)
@@ -199,7 +230,7 @@ int Main(int argc, char** argv) {
     return 1;
   }
 
-  if (!WriteOutputFile(outputPath.empty() ? "-" : outputPath, processor.Output.Text(), &error)) {
+  if (!WriteOutputFile(outputPath.empty() ? "-" : outputPath, text, &error)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }

@@ -487,6 +487,40 @@ TEST(ModelProcessor, LimitsStopRunawayTextAndRestoreTheTables) {
   EXPECT_EQ(cursor.ends, 1);
 }
 
+TEST(ModelProcessor, TheLimitCountsTheTextReallyProduced) {
+  // Text without constructs expands to itself: a limit of exactly its size lets it
+  // through, one byte less stops it.
+  const std::string plain = Repeat("procedure X;\r\n", 1000);
+  for (const std::size_t limit : {plain.size(), plain.size() - 1}) {
+    TvltModelProcessor p;
+    p.WorkLimit = limit;
+    Fill(p.Data, {"L.Count=1"});
+    Fill(p.DDir, {"ddOn=1"});
+    p.Input.SetText(plain);
+    std::string error, text;
+    const bool ok = limit == plain.size();
+    EXPECT_EQ(p.Execute(error, text), ok) << limit;
+    EXPECT_EQ(text, ok ? plain : "");
+    EXPECT_EQ(error.empty(), ok) << error;
+  }
+  // A long loop over a short body comes to a small part of the limit: the run is not
+  // charged for reading or copying the text it produces.
+  TvltModelProcessor p;
+  p.WorkLimit = 1 << 20;
+  Fill(p.Data, {"L.Count=20000"});
+  Fill(p.DDir, {"ddOn=1"});
+  const std::string out =
+      Process(p, "{#BEGIN L}\r\n{$IFDEF ddOn}Item {#VAR Integer Step=1};{$ENDIF}\r\n{#END}\r\n");
+  EXPECT_EQ(p.Output.Count(), 20000);
+  EXPECT_EQ(p.Output[19999], "Item 19999;");
+  EXPECT_LT(out.size(), std::size_t{300000});
+  // Execute with a text gives what Output gives.
+  std::string error, text;
+  EXPECT_TRUE(p.Execute(error, text));
+  EXPECT_EQ(text, out);
+  EXPECT_EQ(p.Output.Count(), 0);
+}
+
 TEST(ModelProcessor, HostileInputFinishesWithBoundedWork) {
   // Shapes that make a careless scanner quadratic or a recursive one overflow: each is
   // large enough that quadratic work would not finish within the test's time.
