@@ -193,8 +193,9 @@ TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_v
 
 // ---- tables -----------------------------------------------------------------------------
 
-void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
+void TvltModelProcessor::TNameIndex::Attach(TStringList& list, const TDataText* base) {
   list_ = &list;
+  base_ = base && base->Count() > 0 ? base : nullptr;
   sorted_ = list.Sorted();
   attachedCount_ = list.Count();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
@@ -207,8 +208,10 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list) {
 
 void TvltModelProcessor::TNameIndex::Detach() {
   list_ = nullptr;
+  base_ = nullptr;
   slots_.clear();
   first_.clear();
+  firstBase_.clear();
   hint_ = -1;
   changed_.clear();
   savedLines_.clear();
@@ -267,25 +270,31 @@ bool TvltModelProcessor::TNameIndex::SameName(std::string_view a, std::string_vi
 void TvltModelProcessor::TNameIndex::Rebuild() {
   slots_.clear();
   first_.clear();
+  firstBase_.clear();
   hint_ = -1;
   used_ = 0;
-  if (sorted_) return;
-  const int count = list_->Count();
+  // A sorted list is searched by its own means; only the base text is indexed then.
+  if (sorted_ && !base_) return;
+  const int count = sorted_ ? 0 : list_->Count();
+  const int baseCount = base_ ? static_cast<int>(base_->Count()) : 0;
+  const std::size_t total = static_cast<std::size_t>(count) + static_cast<std::size_t>(baseCount);
   std::size_t size = 16;
-  while (size < 2 * static_cast<std::size_t>(count) + 2) size *= 2;
+  while (size < 2 * total + 2) size *= 2;
   const std::size_t mask = size - 1;
 
   // Hash every name in one pass over the lines, then place the entries grouped by the
   // region of the table they land in: a big table is then written region by region
   // instead of at random, which keeps indexing a large table linear in practice.
+  // The list's lines come first, then the base text's: the first line with a name wins.
   std::vector<Slot> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const std::string& s = LineAt(i);
+  entries.reserve(total);
+  const auto add = [&](int line) {
+    const std::string_view s = LineAt(line);
     const auto eq = s.find('=');
-    if (eq == std::string::npos) continue;
-    entries.push_back(Slot{HashOf(std::string_view(s.data(), eq)), i});
-  }
+    if (eq != std::string_view::npos) entries.push_back(Slot{HashOf(s.substr(0, eq)), line});
+  };
+  for (int i = 0; i < count; ++i) add(i);
+  for (int i = 0; i < baseCount; ++i) add(kBase + i);
   int shift = 0;
   while ((size >> shift) > 4096) ++shift;
   std::vector<std::uint32_t> start((size >> shift) + 1, 0);
@@ -295,7 +304,8 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
 
   slots_.assign(size, Slot{});
-  first_.assign(static_cast<std::size_t>(count), false);
+  first_.assign(static_cast<std::size_t>(list_->Count()), false);
+  firstBase_.assign(static_cast<std::size_t>(baseCount), false);
   for (const Slot& e : ordered) {
     // Lines with the same name share a home slot and are placed in line order, so the
     // first of them is met first: the first line with a name wins, as in the list.
@@ -303,15 +313,14 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     bool first = true;
     for (; slots_[i].line >= 0; i = (i + 1) & mask) {
       if (first && slots_[i].hash == e.hash) {
-        const std::string& a = LineAt(slots_[i].line);
-        const std::string& b = LineAt(e.line);
+        const std::string_view a = LineAt(slots_[i].line);
+        const std::string_view b = LineAt(e.line);
         const auto eq = b.find('=');
-        first = !(a.size() > eq && a[eq] == '=' &&
-                  SameName(std::string_view(a).substr(0, eq), std::string_view(b).substr(0, eq)));
+        first = !(a.size() > eq && a[eq] == '=' && SameName(a.substr(0, eq), b.substr(0, eq)));
       }
     }
     slots_[i] = e;
-    first_[static_cast<std::size_t>(e.line)] = first;
+    SetFirst(e.line, first);
     ++used_;
   }
 }
@@ -319,10 +328,10 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
 void TvltModelProcessor::TNameIndex::Insert(int line) {
   first_.resize(static_cast<std::size_t>(list_->Count()), false);
-  const std::string& s = LineAt(line);
+  const std::string_view s = LineAt(line);
   const auto eq = s.find('=');
-  if (eq == std::string::npos) return;
-  const std::string_view name(s.data(), eq);
+  if (eq == std::string_view::npos) return;
+  const std::string_view name = s.substr(0, eq);
   if (Find(name) >= 0) return;
   first_[static_cast<std::size_t>(line)] = true;
   if (2 * (used_ + 1) > slots_.size()) {
@@ -338,16 +347,18 @@ void TvltModelProcessor::TNameIndex::Insert(int line) {
 }
 
 int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
-  if (sorted_) return list_->IndexOfName(name);
+  if (sorted_) {
+    const int i = list_->IndexOfName(name);
+    if (i >= 0 || !base_) return i;
+  }
   if (slots_.empty() || name.find('=') != std::string_view::npos) return -1;
   const std::uint32_t h = HashOf(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
     if (slots_[i].hash != h) continue;
     // The line's name is exactly `name` when its first "=" follows it (`name` holds none).
-    const std::string& s = LineAt(slots_[i].line);
-    if (s.size() > name.size() && s[name.size()] == '=' &&
-        SameName(std::string_view(s).substr(0, name.size()), name))
+    const std::string_view s = LineAt(slots_[i].line);
+    if (s.size() > name.size() && s[name.size()] == '=' && SameName(s.substr(0, name.size()), name))
       return slots_[i].line;
   }
   return -1;
@@ -360,12 +371,12 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 // counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
-    const int last = std::min(hint_ + 16, list_->Count() - 1);
+    const int last = std::min(hint_ + 16, LastOf(hint_));
     for (int j = hint_ + 1; j <= last; ++j) {
-      if (!first_[static_cast<std::size_t>(j)]) continue;
-      const std::string& s = LineAt(j);
+      if (!IsFirst(j)) continue;
+      const std::string_view s = LineAt(j);
       if (s.size() > name.size() && s[name.size()] == '=' &&
-          SameName(std::string_view(s).substr(0, name.size()), name)) {
+          SameName(s.substr(0, name.size()), name)) {
         hint_ = j;
         return j;
       }
@@ -382,9 +393,9 @@ std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name)
 }
 
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
-  const std::string& s = LineAt(line);
+  const std::string_view s = LineAt(line);
   const auto eq = s.find('=');
-  return eq == std::string::npos ? std::string_view() : std::string_view(s).substr(eq + 1);
+  return eq == std::string_view::npos ? std::string_view() : s.substr(eq + 1);
 }
 
 std::string_view TvltModelProcessor::TNameIndex::View(std::string_view name) const {
@@ -400,12 +411,25 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
   }
   std::string line = std::string(name) + "=" + std::string(value);
   const int i = Find(name);
-  if (i >= 0) {
+  if (i >= 0 && !IsBase(i)) {
     Changing(i);
     list_->Put(i, std::move(line));
     return;
   }
   const int added = list_->Add(std::move(line));
+  if (i >= 0) {
+    // The base text is never changed: the new line takes the place of the base line in
+    // the index, as if the base line itself had been rewritten.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t k = HashOf(name) & mask;
+    while (slots_[k].line != i) k = (k + 1) & mask;
+    slots_[k].line = added;
+    SetFirst(i, false);
+    first_.resize(static_cast<std::size_t>(list_->Count()), false);
+    first_[static_cast<std::size_t>(added)] = true;
+    ++generation_;  // memos of the base line are stale
+    return;
+  }
   // A name holding "=" never matches, but the new line answers to the part before it.
   Insert(added);
 }
@@ -432,7 +456,7 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) cons
 void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value,
                                          Memo& memo) {
   const int i = value.empty() ? -1 : Find(name, memo);
-  if (i < 0 || sorted_) {
+  if (i < 0 || sorted_ || IsBase(i)) {
     Set(name, value);
     return;
   }
@@ -478,7 +502,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
     ErrorText = "Property \"Input\" cannot be empty.";
     return false;
   }
-  if (Data.Count() == 0) {  // its text is empty
+  if (Data.Count() == 0 && DataText.Count() == 0) {  // its text is empty
     ErrorText = "Property \"Data\" cannot be empty.";
     return false;
   }
@@ -493,11 +517,12 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
   if (workLimit_ == 0) {
     std::size_t dataSize = 0;
     for (const auto& item : Data) dataSize += item.s.size() + 2;
+    dataSize += DataText.Text.size() + 2 * DataText.Count();
     workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
   }
   work_ = 0;
   loopDepth_ = 0;
-  data_.Attach(Data);
+  data_.Attach(Data, &DataText);
   ddir_.Attach(DDir);
   executing_ = true;
   struct Finish {
@@ -533,6 +558,7 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
       };
       note(input);
       for (const auto& item : Data) note(item.s);
+      note(DataText.Text);
       markByte_ = 0;
       for (char c : {'\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x0e', '\x0f',
                      '\x10', '\x11', '\x12', '\x13', '\x14', '\x15', '\x16', '\x17'}) {
@@ -615,7 +641,7 @@ void TvltModelProcessor::SetFlagWord(std::string& T, std::string_view FlagName, 
 //   "List.x"          the current item's field List.#i.x.
 TResolvedName TvltModelProcessor::ResolveName(std::string_view N) {
   const bool standalone = !executing_;
-  if (standalone) data_.Attach(Data);  // called on its own: index the table as it is now
+  if (standalone) data_.Attach(Data, &DataText);  // called on its own: index the table as it is now
   struct Detach {
     TNameIndex& index;
     bool active;

@@ -110,6 +110,21 @@ class TvltModelProcessor {
 
  public:
   TStringList Data;    // variables and lists, Name=Value
+  // More of Data, held compactly: Name=Value entries one after the other in Text, entry i
+  // ending at Ends[i]. Its entries are looked up after those of Data, as if they followed
+  // them, and are never changed: a value the run sets for one of their names goes to Data,
+  // where it is found first from then on. A table of a million entries costs one buffer
+  // here instead of a string apiece.
+  struct TDataText {
+    std::string Text;
+    std::vector<std::uint32_t> Ends;
+    std::size_t Count() const { return Ends.size(); }
+    std::string_view Entry(std::size_t i) const {
+      const std::size_t from = i ? Ends[i - 1] : 0;
+      return std::string_view(Text).substr(from, Ends[i] - from);
+    }
+  };
+  TDataText DataText;
   TStringList DDir;    // switches, Name=Value with "1" (defined) or "0" (undefined)
   TStringList Input;   // the text to process
   TStringList Output;  // the processed text
@@ -155,7 +170,7 @@ class TvltModelProcessor {
   // a run that fails can put the table back as it was.
   class TNameIndex {
    public:
-    void Attach(TStringList& list);
+    void Attach(TStringList& list, const TDataText* base = nullptr);
     void Detach();
     int Find(std::string_view name) const;
     // The value of a name, or of a line, as a view into the list: valid until it changes.
@@ -190,14 +205,37 @@ class TvltModelProcessor {
       int line;
       std::string old;
     };
+    // Lines from kBase on are the entries of the base text, kBase + i for entry i.
+    static constexpr int kBase = 1 << 30;
+    static bool IsBase(int line) { return line >= kBase; }
     // A line read through the list's iterator: inline, where indexing the list checks the
     // index out of line, and Find and the index read lines by the million.
-    const std::string& LineAt(int i) const { return (list_->begin() + i)->s; }
+    std::string_view LineAt(int i) const {
+      if (i >= kBase) return base_->Entry(static_cast<std::size_t>(i - kBase));
+      return (list_->begin() + i)->s;
+    }
+    bool IsFirst(int line) const {
+      return line >= kBase ? firstBase_[static_cast<std::size_t>(line - kBase)]
+                           : first_[static_cast<std::size_t>(line)];
+    }
+    void SetFirst(int line, bool value) {
+      if (line >= kBase)
+        firstBase_[static_cast<std::size_t>(line - kBase)] = value;
+      else
+        first_[static_cast<std::size_t>(line)] = value;
+    }
+    // The last line of the part (list or base) a line belongs to.
+    int LastOf(int line) const {
+      return line >= kBase ? kBase + static_cast<int>(base_->Count()) - 1 : list_->Count() - 1;
+    }
+    int FindIndexed(std::string_view name) const;
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
     void Insert(int line);
     void Rebuild();
     TStringList* list_ = nullptr;
+    const TDataText* base_ = nullptr;  // null when there is none
+    std::vector<bool> firstBase_;
     bool sorted_ = false;  // a sorted list moves lines on every change: no index, a copy to undo
     std::vector<Slot> slots_;
     std::vector<bool> first_;  // per line: the first line with its name

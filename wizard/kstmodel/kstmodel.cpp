@@ -2,6 +2,7 @@
 // what a file turns into without running the wizard.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,22 +61,6 @@ int UsageError(const std::string& message) {
 
 std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// A value as a table file writes it: "\n" is a line break, "\\" one backslash, and every
-// other backslash stays, so that most Windows paths need no care.
-std::string Unescape(std::string_view v) {
-  std::string r;
-  r.reserve(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size() && (v[i + 1] == 'n' || v[i + 1] == '\\')) {
-      r += v[i + 1] == 'n' ? "\r\n" : "\\";
-      ++i;
-    } else {
-      r += v[i];
-    }
-  }
-  return r;
-}
-
 // A loop runs once per item of the count its list names; a count the processor cannot read
 // as a whole number, or a negative one, silently makes the loop run no times.
 bool IsCountName(std::string_view name) {
@@ -83,19 +68,25 @@ bool IsCountName(std::string_view name) {
   return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
-// Reads a Name=Value table file into list; on failure returns false with a message naming
+// Reads a Name=Value table file into table; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
-// file and line, go to warnings. Lines are taken straight from the file's bytes, split as
-// the string list splits a text (CR LF, a lone CR or a lone LF ends a line), so that a
-// table of a million entries costs one string per entry and nothing more.
-bool LoadTable(const std::string& path, TStringList& list, std::string& error,
+// file and line, go to warnings. Lines are split as the string list splits a text (CR LF, a
+// lone CR or a lone LF ends a line). The entries are gathered at the front of the file's own
+// buffer (an entry never grows: dropping line breaks and comments and reading escapes only
+// shortens the text), so a table of a million entries costs the file's size and an offset
+// per entry.
+bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, std::string& error,
                std::vector<std::string>& warnings) {
-  std::string bytes;
+  std::string& bytes = table.Text;
+  bytes.clear();
+  table.Ends.clear();
   if (!ReadInputFile(path, bytes, &error)) return false;
   // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
   std::size_t p = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  const char* const data = bytes.data();
+  char* const data = bytes.data();
   const std::size_t size = bytes.size();
+  table.Ends.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  std::size_t w = 0;  // the entries so far fill data[0, w)
   for (int lineNo = 1; p < size; ++lineNo) {
     const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
     std::size_t q = nl ? static_cast<std::size_t>(nl - data) : size;
@@ -113,28 +104,43 @@ bool LoadTable(const std::string& path, TStringList& list, std::string& error,
               std::string(line) + "\"";
       return false;
     }
-    const std::string_view name = line.substr(0, eq);
+    // Written behind what is read: w never passes the start of the line.
+    const std::size_t start = w;
+    std::memmove(data + w, line.data(), eq + 1);
+    w += eq + 1;
     const std::string_view raw = line.substr(eq + 1);
-    std::string entry;
     if (raw.find('\\') == std::string_view::npos) {
-      entry = line;
+      std::memmove(data + w, raw.data(), raw.size());
+      w += raw.size();
     } else {
-      const std::string value = Unescape(raw);
-      entry.reserve(eq + 1 + value.size());
-      entry.append(name);
-      entry += '=';
-      entry += value;
+      // "\n" becomes CR LF (as long), "\\\\" one backslash (shorter): never ahead of the read.
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
+          const bool lineBreak = raw[i + 1] == 'n';
+          ++i;
+          if (lineBreak) {
+            data[w++] = '\r';
+            data[w++] = '\n';
+          } else {
+            data[w++] = '\\';
+          }
+        } else {
+          data[w++] = raw[i];
+        }
+      }
     }
-    if (IsCountName(name)) {
-      const std::string_view value = std::string_view(entry).substr(eq + 1);
+    const std::string_view entry(data + start, w - start);
+    if (IsCountName(entry.substr(0, eq))) {
       int count = 0;
-      if (!TryStrToInt(value, count) || count < 0)
-        warnings.push_back(Shown(path) + ":" + IntToStr(lineNo) + ": warning: " + entry +
+      if (!TryStrToInt(entry.substr(eq + 1), count) || count < 0)
+        warnings.push_back(Shown(path) + ":" + IntToStr(lineNo) + ": warning: " +
+                           std::string(entry) +
                            " is not a count (a whole number from 0 to 2147483647); a loop "
                            "over this list runs no times");
     }
-    list.Add(std::move(entry));
+    table.Ends.push_back(static_cast<std::uint32_t>(w));
   }
+  bytes.resize(w);
   return true;
 }
 
@@ -198,14 +204,20 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
-  if (!dataPath.empty() && !LoadTable(dataPath, processor.Data, error, tableWarnings)) {
+  // The variables table can be large (an entry per field of every item): it stays one
+  // buffer. The switches table is small and goes to DDir.
+  if (!dataPath.empty() && !LoadTable(dataPath, processor.DataText, error, tableWarnings)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
   std::vector<std::string> ignored;  // the switches table holds no counts
-  if (!ddirPath.empty() && !LoadTable(ddirPath, processor.DDir, error, ignored)) {
-    std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
-    return 1;
+  if (!ddirPath.empty()) {
+    TvltModelProcessor::TDataText ddir;
+    if (!LoadTable(ddirPath, ddir, error, ignored)) {
+      std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
+      return 1;
+    }
+    for (std::size_t i = 0; i < ddir.Count(); ++i) processor.DDir.Add(std::string(ddir.Entry(i)));
   }
   processor.Input.SetText(model);
 
@@ -219,7 +231,7 @@ int Main(int argc, char** argv) {
   if (!processor.Execute(error, text)) {
     std::string hint;
     if (processor.Input.Count() == 0) hint = " (the model file is empty)";
-    else if (processor.Data.Count() == 0)
+    else if (processor.Data.Count() == 0 && processor.DataText.Count() == 0)
       hint = dataPath.empty() ? " (give a --data file with at least one Name=Value line)"
                               : " (" + Shown(dataPath) + " holds no entry)";
     else if (processor.DDir.Count() == 0)

@@ -378,6 +378,84 @@ TEST(ModelProcessor, TablesKeepStringListSemantics) {
   EXPECT_EQ(s.Data.Text(), Crlf("B=b\nInteger.Step=2\nInteger.Value=11\nZ.Count=3\nZ.Index=2\n"));
 }
 
+TEST(ModelProcessor, TheCompactTableReadsAsTheRestOfData) {
+  // Every way of splitting a table between Data and the compact text gives what the whole
+  // table in Data gives, run after run; the compact text is never changed, what the run sets
+  // goes to Data.
+  struct {
+    std::vector<std::string> data;
+    const char* model;
+  } cases[] = {
+      {{"A=first", "a=second", "L.Count=2", "L.#0.V=x", "L.#1.V=y", "L.Index=9", "junk", "x=y=z"},
+       "{#VAR a}{#VAR x}{#VAR x=y} {#BEGIN L}{#VAR L.V}{#END} {#BEGIN l}{#VAR l.v}{#END}"},
+      {{"Z.Count=3", "Integer.Step=5", "Integer.Value=40", "B=b", "b=dup"},
+       "{#VAR Integer}{#BEGIN Z}{#VAR Integer InitialValue=7}{#VAR B}{#END}{#VAR Integer}"},
+      {{"Command.Count=2", "Command.#0.EventName=DoA", "Command.#0.Param.Count=1",
+        "Command.#0.Param.#0.Name=P", "Command.#0.Param.Index=4", "Command.#1.EventName=DoB",
+        "Command.#1.Param.Count=0", "Command.Index=7"},
+       "{#BEGIN Command}ooCommandEventName({#BEGIN Command.Param}ooCommandParamName"
+       "ooCommandParamIndex{#END});{#END}"},
+  };
+  const auto add = [](TvltModelProcessor::TDataText& table, const std::string& line) {
+    table.Text += line;
+    table.Ends.push_back(static_cast<std::uint32_t>(table.Text.size()));
+  };
+  // A name's value as the run sees it: from Data, else from the first entry of the text.
+  const auto value = [](const TvltModelProcessor& p, const std::string& name) {
+    if (p.Data.IndexOfName(name) >= 0) return p.Data.Values(name);
+    for (std::size_t i = 0; i < p.DataText.Count(); ++i) {
+      const std::string_view e = p.DataText.Entry(i);
+      if (e.size() > name.size() && e[name.size()] == '=' && SameText(e.substr(0, name.size()), name))
+        return std::string(e.substr(name.size() + 1));
+    }
+    return std::string();
+  };
+  for (const auto& c : cases) {
+    TvltModelProcessor whole;
+    for (const auto& line : c.data) whole.Data.Add(line);
+    whole.DDir.Add("ddModel=0");
+    const std::string first = Process(whole, c.model), second = Process(whole, c.model);
+    for (std::size_t k = 0; k <= c.data.size(); ++k) {
+      TvltModelProcessor p;
+      p.DDir.Add("ddModel=0");
+      for (std::size_t i = 0; i < c.data.size(); ++i)
+        i < k ? static_cast<void>(p.Data.Add(c.data[i])) : add(p.DataText, c.data[i]);
+      const std::string text = p.DataText.Text;
+      EXPECT_EQ(Process(p, c.model), first) << c.model << ", " << k << " lines in Data";
+      EXPECT_EQ(Process(p, c.model), second) << c.model << ", " << k << " lines in Data";
+      for (int i = 0; i < whole.Data.Count(); ++i) {
+        const std::string name = whole.Data.Names(i);
+        if (!name.empty()) {
+          EXPECT_EQ(value(p, name), whole.Data.Values(name)) << name << ", " << k;
+        }
+      }
+      EXPECT_EQ(p.DataText.Text, text);
+    }
+  }
+
+  // A failed run puts Data back, and the compact text's lines count again.
+  TvltModelProcessor p;
+  p.WorkLimit = 1 << 20;
+  p.DDir.Add("ddModel=0");
+  for (const char* line : {"Huge.Count=2000000000", "Integer.Value=5", "Integer.Step=1"})
+    add(p.DataText, line);
+  p.Input.SetText("{#VAR Integer}{#BEGIN Huge}{#END}");
+  std::string error;
+  EXPECT_FALSE(p.Execute(error));
+  EXPECT_EQ(p.Data.Count(), 0);
+  EXPECT_EQ(Process(p, "{#VAR Integer}"), "6\r\n");
+  EXPECT_EQ(Process(p, "{#VAR Integer}"), "7\r\n");
+
+  // A sorted Data is searched its own way, the compact text by its index.
+  TvltModelProcessor s;
+  s.Data.SetSorted(true);
+  s.Data.Add("B=b");
+  for (const char* line : {"Z.Count=3", "Integer.Step=5"}) add(s.DataText, line);
+  s.DDir.Add("ddModel=0");
+  EXPECT_EQ(Process(s, "{#BEGIN Z}{#VAR Integer InitialValue=7}{#VAR B}{#END}"), Crlf("7b9b11b\n"));
+  EXPECT_EQ(s.Data.Text(), Crlf("B=b\nInteger.Step=2\nInteger.Value=11\nZ.Index=2\n"));
+}
+
 TEST(ModelProcessor, UnbalancedTextLosesNothing) {
   TvltModelProcessor p;
   AddCommands(p.Data, {"Open"});
