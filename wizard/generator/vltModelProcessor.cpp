@@ -1,5 +1,9 @@
 #include "vltModelProcessor.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -281,6 +285,9 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   std::size_t size = 16;
   while (size < 2 * total + 2) size *= 2;
   const std::size_t mask = size - 1;
+  // The table first, the scratch after it: what the scratch gives back is then the free
+  // end of the heap, where the next large buffer (the result) grows into it.
+  slots_.assign(size, Slot{});
 
   // Hash every name in one pass over the lines, then place the entries grouped by the
   // region of the table they land in: a big table is then written region by region
@@ -303,7 +310,6 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   std::vector<Slot> ordered(entries.size());
   for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
 
-  slots_.assign(size, Slot{});
   first_.assign(static_cast<std::size_t>(list_->Count()), false);
   firstBase_.assign(static_cast<std::size_t>(baseCount), false);
   for (const Slot& e : ordered) {
@@ -323,6 +329,17 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     SetFirst(e.line, first);
     ++used_;
   }
+#ifdef __GLIBC__
+  // The scratch of a large table is as large as the table itself. Given back here, it
+  // would stay with the process all the same, at the end of the heap: hand it to the
+  // system now instead of carrying it through the run.
+  if (total > (std::size_t{1} << 16)) {
+    std::vector<Slot>().swap(entries);
+    std::vector<Slot>().swap(ordered);
+    std::vector<std::uint32_t>().swap(start);
+    malloc_trim(0);
+  }
+#endif
 }
 
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
@@ -389,7 +406,7 @@ int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
 
 std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name) const {
   const int i = FindNear(name);
-  return i < 0 ? std::string_view() : ViewAt(i);
+  return i < 0 ? std::string_view() : ViewAt(i, name.size());
 }
 
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
@@ -398,9 +415,16 @@ std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
   return eq == std::string_view::npos ? std::string_view() : s.substr(eq + 1);
 }
 
+// A line found under a name has its "=" right after the name: no need to look for it.
+std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line, std::size_t nameSize) const {
+  const std::string_view s = LineAt(line);
+  if (s.size() > nameSize && s[nameSize] == '=') return s.substr(nameSize + 1);
+  return ViewAt(line);
+}
+
 std::string_view TvltModelProcessor::TNameIndex::View(std::string_view name) const {
   const int i = Find(name);
-  return i < 0 ? std::string_view() : ViewAt(i);
+  return i < 0 ? std::string_view() : ViewAt(i, name.size());
 }
 
 void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value) {
@@ -665,7 +689,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   const auto field = [&](std::string_view name) { return data_.ViewNear(name); };
   const auto remembered = [&](std::string_view name, TNameIndex::Memo& memo) {
     const int i = data_.Find(name, memo);
-    return i < 0 ? std::string_view() : data_.ViewAt(i);
+    return i < 0 ? std::string_view() : data_.ViewAt(i, name.size());
   };
   const auto number = [&](int n) {
     char buf[16];
@@ -676,9 +700,10 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
     key = N;
     key += ".Count";
     const int i = data_.Find(key);
+    const std::size_t keySize = key.size();
     key.resize(N.size());
     if (i >= 0) {
-      r.Value = data_.ViewAt(i);
+      r.Value = data_.ViewAt(i, keySize);
       r.Count = IntOf(r.Value, 0);
     } else {
       r.Value = lookup(N);

@@ -176,6 +176,7 @@ class TvltModelProcessor {
     // The value of a name, or of a line, as a view into the list: valid until it changes.
     std::string_view View(std::string_view name) const;
     std::string_view ViewAt(int line) const;
+    std::string_view ViewAt(int line, std::size_t nameSize) const;
     // Find and View for an item's field, trying the lines after the previous one first.
     int FindNear(std::string_view name) const;
     std::string_view ViewNear(std::string_view name) const;
