@@ -388,16 +388,20 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 // counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
-    const int last = std::min(hint_ + 16, LastOf(hint_));
-    for (int j = hint_ + 1; j <= last; ++j) {
-      if (!IsFirst(j)) continue;
+    const auto at = [&](int j) {
+      if (!IsFirst(j)) return false;
       const std::string_view s = LineAt(j);
-      if (s.size() > name.size() && s[name.size()] == '=' &&
-          SameName(s.substr(0, name.size()), name)) {
-        hint_ = j;
-        return j;
-      }
-    }
+      return s.size() > name.size() && s[name.size()] == '=' &&
+             SameName(s.substr(0, name.size()), name);
+    };
+    const int last = std::min(hint_ + 16, LastOf(hint_));
+    for (int j = hint_ + 1; j <= last; ++j)
+      if (at(j)) return hint_ = j;
+    // A body reads an item's fields in its own order, not the table's: a field read again,
+    // or one that stands before the last one read, lies a little way back.
+    const int first = std::max(hint_ - 64, IsBase(hint_) ? kBase : 0);
+    for (int j = hint_; j >= first; --j)
+      if (at(j)) return hint_ = j;
   }
   const int i = Find(name);
   if (i >= 0) hint_ = i;
