@@ -1011,7 +1011,11 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
 }
 
 void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R) {
-  if (Node.Name == "ZeeZee" || Node.Name == "Integer") {
+  // Compared as views: a literal's length is known, where comparing with a char pointer
+  // measures it on every value filled in.
+  using namespace std::string_view_literals;
+  const std::string_view name = Node.Name;
+  if (name == "ZeeZee"sv || name == "Integer"sv) {
     const std::string valueName = Node.Name + ".Value";
     const std::string stepName = Node.Name + ".Step";
     int V;
@@ -1034,7 +1038,7 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   Resolve(Node.Name, scratch_);
   const std::string_view value = scratch_.Value;
   if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
-  const bool comma = Node.Context == "UnitUsesClause";
+  const bool comma = std::string_view(Node.Context) == "UnitUsesClause"sv;
   Charge(value.size() + comma);
   const std::size_t at = R.size();
   R += value;
