@@ -110,11 +110,11 @@ class TvltModelProcessor {
 
  public:
   TStringList Data;    // variables and lists, Name=Value
-  // More of Data, held compactly: Name=Value entries one after the other in Text, entry i
-  // ending at Ends[i]. Its entries are looked up after those of Data, as if they followed
-  // them, and are never changed: a value the run sets for one of their names goes to Data,
-  // where it is found first from then on. A table of a million entries costs one buffer
-  // here instead of a string apiece.
+  // More of Data, held compactly: Name=Value entries one after the other in Text (up to
+  // 4 GiB), entry i ending at Ends[i]. Its entries are looked up after those of Data, as if
+  // they followed them, and are never changed: a value the run sets for one of their names
+  // goes to Data, where it is found first from then on. A table of a million entries costs
+  // one buffer here instead of a string apiece.
   struct TDataText {
     std::string Text;
     std::vector<std::uint32_t> Ends;
