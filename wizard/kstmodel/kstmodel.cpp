@@ -68,6 +68,21 @@ bool IsCountName(std::string_view name) {
   return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
+// The line feeds in text, counted in runs of up to 255 bytes into a byte-wide tally: the
+// compiler turns that into whole vectors of bytes compared at once, where counting
+// straight into a size_t widens every byte first and costs several times as much on a
+// table of tens of megabytes.
+std::size_t CountLineFeeds(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = std::min(text.size(), i + 255);
+    unsigned char run = 0;
+    for (; i < end; ++i) run = static_cast<unsigned char>(run + (text[i] == '\n'));
+    count += run;
+  }
+  return count;
+}
+
 // Reads a Name=Value table file into table; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
 // file and line, go to warnings. Lines are split as the string list splits a text (CR LF, a
@@ -85,7 +100,7 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
   std::size_t p = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  table.Ends.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  table.Ends.reserve(CountLineFeeds(bytes) + 1);
   std::size_t w = 0;  // the entries so far fill data[0, w)
   for (int lineNo = 1; p < size; ++lineNo) {
     const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
