@@ -29,6 +29,7 @@
 #include "KstFileInfo.h"
 #include "KstIniFile.h"
 #include "KstQtText.h"
+#include "KstTestAppFreed.h"
 #include "RenovatorTestKit.h"
 #include "Renovator_Diff.h"
 
@@ -38,26 +39,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The one QApplication of this program, on the offscreen platform, freed when the tests
-// end, before the program's exit handlers take Qt's own globals away.
-QApplication* app = nullptr;
 void TestApp() {
-  static int argc = 1;
-  static char name[] = "test_renovator_pane";
-  static char* argv[] = {name, nullptr};
-  if (app) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  app = new QApplication(argc, argv);
+  kst::test::FreedTestApp("test_renovator_pane");
 }
-class QtEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete app;
-    app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::string kBuilt = std::string(KST_BINARY_DIR) + "/root/Dx/renovator.kst";
 

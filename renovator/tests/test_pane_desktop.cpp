@@ -23,6 +23,7 @@
 #include "KstIniFile.h"
 #include "KstManager.h"
 #include "KstQtText.h"
+#include "KstTestAppFreed.h"
 #include "RenovatorTestKit.h"
 #include "kstdesk_frmMain.h"
 
@@ -32,24 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication* app = nullptr;
 void TestApp() {
-  static int argc = 1;
-  static char name[] = "test_renovator_desktop";
-  static char* argv[] = {name, nullptr};
-  if (app) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  app = new QApplication(argc, argv);
+  kst::test::FreedTestApp("test_renovator_desktop");
 }
-class QtEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete app;
-    app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 bool WaitFor(const std::function<bool()>& pred, int ms = 5000) {
   QElapsedTimer t;

@@ -32,34 +32,19 @@
 #include "KstFiles.h"
 #include "KstForms.h"
 #include "KstQtText.h"
+#include "KstTestAppFreed.h"
 
 using namespace kst;
 
 namespace {
 
-// The one QApplication of this program, on the offscreen platform. It is freed when the
-// tests end, before the program's exit handlers take Qt's own globals away.
-QApplication* app = nullptr;
 void TestApp() {
-  static int argc = 1;
-  static char name[] = "test_kstw";
-  static char* argv[] = {name, nullptr};
-  if (app) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The wizard's catalog scans the build's installation root: the bundled templates and
   // models, as a developer finds them.
-  setenv("KESTREL_ROOT", (std::string(KST_BINARY_DIR) + "/root").c_str(), 1);
-  app = new QApplication(argc, argv);
+  static const bool rooted = setenv("KESTREL_ROOT", (std::string(KST_BINARY_DIR) + "/root").c_str(), 1) == 0;
+  (void)rooted;
+  kst::test::FreedTestApp("test_kstw");
 }
-class QtEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete app;
-    app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::string kKstW = std::string(KST_BINARY_DIR) + "/root/Dx/KstW.kst";
 std::string Variant(int maxInstances) {

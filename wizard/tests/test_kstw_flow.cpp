@@ -30,6 +30,7 @@
 #include "KstEngine.h"
 #include "KstFiles.h"
 #include "KstQtText.h"
+#include "KstTestAppFreed.h"
 #include "KstWTestCatalog.h"
 
 using namespace kst;
@@ -42,26 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The one QApplication of this program, freed when the tests end, before the program's
-// exit handlers take Qt's own globals (the input devices the key presses made) away.
-QApplication* app = nullptr;
 void TestApp() {
-  static int argc = 1;
-  static char name[] = "test_kstw_flow";
-  static char* argv[] = {name, nullptr};
-  if (app) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  app = new QApplication(argc, argv);
+  kst::test::FreedTestApp("test_kstw_flow");
 }
-class QtEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete app;
-    app = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::string kLibrary = std::string(KST_BINARY_DIR) + "/tests/kstw/TestPages/KstW.kst";
 const char* const kSteps[] = {"",         "Declaration",        "Authoring",         "Behavior",
