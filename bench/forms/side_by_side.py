@@ -23,7 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sidebyside import ROOT, find_tool, run  # noqa: E402
 
 
 def write_form(n, path):
@@ -40,26 +41,6 @@ def write_form(n, path):
     lines.append("end")
     with open(path, "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in lines))
-
-
-TIME = shutil.which("time") or "/usr/bin/time"
-
-
-def run(cmd, tmp):
-    """CPU seconds and peak resident MiB of one whole process.
-
-    The peak comes from GNU time, the command's own parent: a process started from here
-    would carry this interpreter's peak as its own. The CPU seconds are the kernel's
-    accounting of the whole process, to the microsecond."""
-    peak_file = os.path.join(tmp, "peak")
-    proc = subprocess.Popen([TIME, "-f", "%M", "-o", peak_file] + cmd,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    if status != 0:
-        sys.exit(f"side_by_side: {' '.join(cmd)} failed (status {status})")
-    with open(peak_file) as f:
-        peak_kib = int(f.read().split()[-1])
-    return usage.ru_utime + usage.ru_stime, peak_kib / 1024.0
 
 
 def compare(label, ours, theirs, runs, tmp):
@@ -82,17 +63,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("sizes", nargs="*", type=int, default=[10000, 20000])
     args = ap.parse_args()
-    kstform = args.kstform
-    if not kstform:
-        for build in ("build-rel", "build", "build-test"):
-            candidate = os.path.join(ROOT, build, "root", "bin", "kstform")
-            if os.access(candidate, os.X_OK):
-                kstform = candidate
-                break
-    if not kstform:
-        sys.exit("side_by_side: no kstform found; build it (Release) and give --kstform")
-    if not os.access(TIME, os.X_OK):
-        sys.exit("side_by_side: GNU time (/usr/bin/time) is not installed")
+    kstform = find_tool(args.kstform, "kstform")
     fpc = shutil.which("fpc")
     if not fpc:
         sys.exit("side_by_side: Free Pascal (fpc) is not installed")

@@ -24,7 +24,8 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sidebyside import find_tool, run  # noqa: E402
 
 MODEL = r"""unit ooPinProj_Pin;
 
@@ -178,26 +179,6 @@ def write_job(n, out):
         json.dump(dict(commands=commands, safe=True, zeezee=True, smr=True), f)
 
 
-TIME = shutil.which("time") or "/usr/bin/time"
-
-
-def run(cmd, tmp):
-    """CPU seconds and peak resident MiB of one whole process.
-
-    The peak comes from GNU time, the command's own parent: a process started from here
-    would carry this interpreter's peak as its own. The CPU seconds are the kernel's
-    accounting of the whole process, to the microsecond."""
-    peak_file = os.path.join(tmp, "peak")
-    proc = subprocess.Popen([TIME, "-f", "%M", "-o", peak_file] + cmd,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    if status != 0:
-        sys.exit(f"side_by_side: {' '.join(cmd)} failed (status {status})")
-    with open(peak_file) as f:
-        peak_kib = int(f.read().split()[-1])
-    return usage.ru_utime + usage.ru_stime, peak_kib / 1024.0
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--kstmodel", default=None)
@@ -205,17 +186,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("sizes", nargs="*", type=int, default=[2000, 20000])
     args = ap.parse_args()
-    kstmodel = args.kstmodel
-    if not kstmodel:
-        for build in ("build-rel", "build", "build-test"):
-            candidate = os.path.join(ROOT, build, "root", "bin", "kstmodel")
-            if os.access(candidate, os.X_OK):
-                kstmodel = candidate
-                break
-    if not kstmodel:
-        sys.exit("side_by_side: no kstmodel found; build it (Release) and give --kstmodel")
-    if not os.access(TIME, os.X_OK):
-        sys.exit("side_by_side: GNU time (/usr/bin/time) is not installed")
+    kstmodel = find_tool(args.kstmodel, "kstmodel")
     python = shutil.which("python3")
     if subprocess.run([python, "-c", "import jinja2"], stderr=subprocess.DEVNULL).returncode:
         sys.exit("side_by_side: Jinja2 for python3 is not installed (python3-jinja2)")
