@@ -472,7 +472,10 @@ void TvltModelProcessor::TNameIndex::Changing(int line) {
 int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) const {
   if (sorted_) return Find(name);
   if (memo.generation == generation_ && memo.line >= 0 && memo.name == name) return memo.line;
-  const int i = FindNear(name);
+  // Straight to the index: these names are the run's own counters and an item's count,
+  // asked for between an item's fields, and searching near the last field would both miss
+  // and move the place where the next field is looked for.
+  const int i = Find(name);
   if (i >= 0) {
     memo.name = name;
     memo.line = i;
