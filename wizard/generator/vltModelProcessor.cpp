@@ -413,6 +413,13 @@ std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name)
   return i < 0 ? std::string_view() : ViewAt(i, name.size());
 }
 
+std::string_view TvltModelProcessor::TNameIndex::ViewFirst(std::string_view name) const {
+  const int i = Find(name);
+  if (i < 0) return std::string_view();
+  hint_ = i;
+  return ViewAt(i, name.size());
+}
+
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
   const std::string_view s = LineAt(line);
   const auto eq = s.find('=');
@@ -688,6 +695,8 @@ TResolvedName TvltModelProcessor::ResolveName(std::string_view N) {
 // The key is built in r.Key, which keeps its buffer from one name to the next; the value
 // is a view into Data, valid until Data changes.
 void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
+  // Literals as views: appended without measuring them each time.
+  using namespace std::string_view_literals;
   std::string& key = r.Key;
   key.clear();
   r.Value = {};
@@ -701,11 +710,11 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   const auto number = [&](int n) {
     char buf[16];
     const auto res = std::to_chars(buf, buf + sizeof buf, n);
-    key.append(buf, res.ptr);
+    key.append(buf, static_cast<std::size_t>(res.ptr - buf));
   };
   if (N.find('.') == std::string_view::npos) {
     key = N;
-    key += ".Count";
+    key += ".Count"sv;
     const int i = data_.Find(key);
     const std::size_t keySize = key.size();
     key.resize(N.size());
@@ -718,18 +727,18 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   } else if (StartsWith(N, "Command.Param")) {
     const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
-      key = "Command.#";
+      key = "Command.#"sv;
       number(c);
-      key += ".Param";
+      key += ".Param"sv;
       const std::size_t params = key.size();
-      key += ".Count";
+      key += ".Count"sv;
       const std::string_view count = remembered(key, paramCount_);
       key.resize(params);
       if (IntOf(count, 0) > 0) {
         r.Value = count;
         r.Count = IntOf(count, 0);
         if (StartsWith(N, "Command.Param.")) {
-          key += ".Index";
+          key += ".Index"sv;
           const std::string_view index = remembered(key, paramIndex_);
           if (N == "Command.Param.Index") {
             r.Value = index;
@@ -738,7 +747,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
             key.resize(params);
             const int p = IntOf(index, 0);
             if (p > -1) {
-              key += ".#";
+              key += ".#"sv;
               number(p);
               key += '.';
               key += N.substr(std::string_view("Command.Param.").size());
@@ -754,7 +763,7 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   } else if (StartsWith(N, "Command.")) {
     const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
-      key = "Command.#";
+      key = "Command.#"sv;
       number(c);
       key += '.';
       key += N.substr(std::string_view("Command.").size());
@@ -763,11 +772,11 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
   } else {
     const auto dot = N.find('.');
     key = N.substr(0, dot);
-    key += ".Index";
+    key += ".Index"sv;
     const int i = IntOf(lookup(key), 0);
     key.resize(dot);
     if (i > -1) {
-      key += ".#";
+      key += ".#"sv;
       number(i);
       key += '.';
       key += N.substr(dot + 1);
@@ -958,7 +967,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     name += ".#";
     name.append(number, std::to_chars(number, number + sizeof number, item).ptr);
     name += field;
-    return data_.ViewNear(name);
+    return data_.ViewFirst(name);
   };
   for (int I = 0; I < count; ++I) {
     data_.Set(indexName,

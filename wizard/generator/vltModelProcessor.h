@@ -180,6 +180,9 @@ class TvltModelProcessor {
     // Find and View for an item's field, trying the lines after the previous one first.
     int FindNear(std::string_view name) const;
     std::string_view ViewNear(std::string_view name) const;
+    // View for the first field read of an item, which lies beyond the lines read last:
+    // straight to the index, and the item's next fields are then looked for near it.
+    std::string_view ViewFirst(std::string_view name) const;
     // Sets a (never empty) value: in place when the name is there, else a new line.
     void Set(std::string_view name, std::string_view value);
     // Undoes every change since Attach.
