@@ -343,13 +343,13 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
 }
 
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
-void TvltModelProcessor::TNameIndex::Insert(int line) {
+void TvltModelProcessor::TNameIndex::Insert(int line, bool unnamedBefore) {
   first_.resize(static_cast<std::size_t>(list_->Count()), false);
   const std::string_view s = LineAt(line);
   const auto eq = s.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = s.substr(0, eq);
-  if (Find(name) >= 0) return;
+  if (!unnamedBefore && Find(name) >= 0) return;
   first_[static_cast<std::size_t>(line)] = true;
   if (2 * (used_ + 1) > slots_.size()) {
     Rebuild();  // grows the table; the line itself is indexed by it
@@ -444,8 +444,12 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
     list_->SetValue(name, value);
     return;
   }
+  Put(name, value, Find(name));
+}
+
+// Set for an unsorted list, with what Find gave for the name.
+void TvltModelProcessor::TNameIndex::Put(std::string_view name, std::string_view value, int i) {
   std::string line = std::string(name) + "=" + std::string(value);
-  const int i = Find(name);
   if (i >= 0 && !IsBase(i)) {
     Changing(i);
     list_->Put(i, std::move(line));
@@ -465,8 +469,9 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
     ++generation_;  // memos of the base line are stale
     return;
   }
-  // A name holding "=" never matches, but the new line answers to the part before it.
-  Insert(added);
+  // A name holding "=" never matches, but the new line answers to the part before it:
+  // only then may an earlier line have its name.
+  Insert(added, name.find('=') == std::string_view::npos);
 }
 
 void TvltModelProcessor::TNameIndex::Changing(int line) {
@@ -493,9 +498,13 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) cons
 
 void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value,
                                          Memo& memo) {
-  const int i = value.empty() ? -1 : Find(name, memo);
-  if (i < 0 || sorted_ || IsBase(i)) {
+  if (value.empty() || sorted_) {
     Set(name, value);
+    return;
+  }
+  const int i = Find(name, memo);
+  if (i < 0 || IsBase(i)) {
+    Put(name, value, i);
     return;
   }
   Changing(i);

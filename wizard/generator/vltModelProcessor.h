@@ -235,7 +235,9 @@ class TvltModelProcessor {
     int FindIndexed(std::string_view name) const;
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
-    void Insert(int line);
+    // unnamedBefore: the caller has found no earlier line with the line's name.
+    void Insert(int line, bool unnamedBefore = false);
+    void Put(std::string_view name, std::string_view value, int found);
     void Rebuild();
     TStringList* list_ = nullptr;
     const TDataText* base_ = nullptr;  // null when there is none
