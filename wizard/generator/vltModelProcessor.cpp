@@ -1042,14 +1042,19 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
     int V;
     if (ItemIndex >= 0 && firstItem_) {
       const std::string initial = Node.InitialValue.empty() ? "0" : Node.InitialValue;
-      data_.Set(valueName, initial);
-      data_.Set(stepName, Node.Step.empty() ? "2" : Node.Step);
+      data_.Set(valueName, initial, counterValue_);
+      data_.Set(stepName, Node.Step.empty() ? "2" : Node.Step, counterStep_);
       V = IntOf(initial, 0);
     } else {
+      const auto remembered = [&](const std::string& n, TNameIndex::Memo& memo) {
+        const int i = data_.Find(n, memo);
+        return i < 0 ? std::string_view() : data_.ViewAt(i, n.size());
+      };
       // Wraps around as the 32-bit counter of the original tables would.
-      V = static_cast<int>(static_cast<std::uint32_t>(IntOf(data_.View(valueName), 0)) +
-                           static_cast<std::uint32_t>(IntOf(data_.View(stepName), 0)));
-      data_.Set(valueName, IntToStr(V));
+      V = static_cast<int>(
+          static_cast<std::uint32_t>(IntOf(remembered(valueName, counterValue_), 0)) +
+          static_cast<std::uint32_t>(IntOf(remembered(stepName, counterStep_), 0)));
+      data_.Set(valueName, IntToStr(V), counterValue_);
     }
     const std::string text = Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
     Charge(text.size());

@@ -291,6 +291,8 @@ class TvltModelProcessor {
   // Names Resolve asks for again and again: the current command, and its parameter
   // count and current parameter.
   TNameIndex::Memo commandIndex_, paramCount_, paramIndex_;
+  // And a counter's value and step, read and written once per value it fills in.
+  TNameIndex::Memo counterValue_, counterStep_;
   TNameIndex ddir_;
   bool executing_ = false;
   // Whether the loop item being expanded is the first one the loop produces (an item
