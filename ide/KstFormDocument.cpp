@@ -179,7 +179,9 @@ bool TIdeFormDocument::Save(std::string& error) {
   if (ec || (perms & writeBits) == std::filesystem::perms::none || ::access(fileName_.c_str(), W_OK) != 0)
     return refuse("The form file " + name + " is read-only; the change was not written.");
   if (fresh == bytes_) return true;
-  if (!WriteFileAtomic(fileName_, fresh, &why))
+  // Through a link the file it points to is replaced, so the link (and whatever else shares
+  // that file through it) keeps seeing the form.
+  if (!WriteOutputFile(fileName_, fresh, &why))
     return refuse("The form file " + name + " could not be written: " + why);
   bytes_ = std::move(fresh);
   return true;

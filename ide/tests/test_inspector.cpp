@@ -151,11 +151,20 @@ TEST_F(Inspector, ShowsAPluginModuleWithTheRegisteredEditors) {
 TEST_F(Inspector, EditsAreWrittenBackKeepingTheFormat) {
   const struct {
     const char* name;
-    bool binary, header;
-  } files[] = {{"Text.dfm", false, false}, {"Binary.dfm", true, false}, {"Resource.dfm", true, true}};
+    bool binary, header, linked;
+  } files[] = {{"Text.dfm", false, false, false},
+               {"Binary.dfm", true, false, false},
+               {"Resource.dfm", true, true, false},
+               // A form reached through a link: the file it points to is edited, the link stays.
+               {"Linked.dfm", true, false, true}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
-    const std::string path = Write(f.name, f.binary, f.header);
+    std::string path = Write(f.name, f.binary, f.header);
+    if (f.linked) {
+      const std::string target = path + ".real";
+      std::filesystem::rename(path, target);
+      std::filesystem::create_symlink(target, path);
+    }
     Open(path);
     TObjectInspector& oi = *inspector;
     std::string error;
@@ -192,6 +201,7 @@ TEST_F(Inspector, EditsAreWrittenBackKeepingTheFormat) {
     Open(path);
     EXPECT_EQ(inspector->ValueText("ExtraInfo.StartupCommand"), "Refresh");
     EXPECT_EQ(dialogs.Messages().size(), 0u);
+    EXPECT_EQ(std::filesystem::is_symlink(path), f.linked);
   }
 }
 
