@@ -89,6 +89,13 @@ bool TIdeFormDocument::Load(const std::string& bytes, std::unique_ptr<TComponent
 
 bool TIdeFormDocument::Open(const std::string& fileName, std::string& error) {
   std::string bytes, why;
+  // A pipe or device would hold the IDE until someone writes to it, and edits could not be
+  // written back whole: only plain files (or links to them) are forms here.
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec) && !FileExists(fileName)) {
+    error = "The form file " + Quoted(fileName) + " cannot be read: it is not a plain file.";
+    return false;
+  }
   if (!ReadInputFile(fileName, bytes, &why, MaxFormFileSize)) {
     error = "The form file " + Quoted(fileName) + " cannot be read: " + why;
     return false;

@@ -370,6 +370,11 @@ TEST_F(Inspector, FilesThatAreNoFormsAreNotOpened) {
   std::string error;
   EXPECT_FALSE(oi.OpenForm(dir / "missing.dfm", error));
   EXPECT_NE(error.find("missing.dfm"), std::string::npos);
+  // A pipe is refused at once instead of holding the IDE until something writes to it.
+  const std::string pipe = dir / "pipe.dfm";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_FALSE(oi.OpenForm(pipe, error));
+  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
 }
 
 // The IDE window with the inspector docked on a plugin module, and the strings editor, as a
