@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,13 +186,75 @@ bool ReadInputFile(const std::string& path, std::string& out, std::string* err, 
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* err) {
+  TOutputFile out;
+  return out.Open(path, err) && out.Commit(bytes, err);
+}
+
+namespace {
+
+// A new temporary file beside path, with the permissions of path when it exists; -1 and
+// errno when none can be made.
+int CreateTemporaryBeside(const std::string& path, std::string& tmp) {
+  const std::string dir = ExtractFilePath(path);
+  static std::mt19937_64 rng{std::random_device{}()};
+  int fd = -1;
+  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    tmp = dir + "." + ExtractFileName(path) + ".tmp" + IntToHex(rng() & 0xFFFFFF, 6);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    tmp.clear();
+    return -1;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  return fd;
+}
+
+// Flushes and closes the temporary file and renames it over path; on failure removes it
+// and returns the error number.
+int FinishTemporary(int fd, const std::string& tmp, const std::string& path) {
+  int e = 0;
+  if (::fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+  if (e != 0) ::unlink(tmp.c_str());
+  return e;
+}
+
+}  // namespace
+
+TOutputFile::~TOutputFile() { Abort(); }
+
+void TOutputFile::Abort() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!tmp_.empty()) {
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+  }
+  held_ = std::string();
+  open_ = false;
+}
+
+std::string TOutputFile::Named(const std::string& what) const {
+  return target_ == path_ || target_.empty()
+             ? path_ + ": " + what
+             : path_ + " (a link to " + target_ + "): " + what;
+}
+
+bool TOutputFile::Open(const std::string& path, std::string* err) {
+  Abort();
+  path_ = path;
+  target_ = path;
+  direct_ = false;
   if (path == "-") {
-    int e = 0;
-    // What the tool printed through stdio before must come first.
-    if (std::fflush(stdout) != 0 || !WriteAll(STDOUT_FILENO, bytes, e)) {
-      SetErr(err, "standard output: " + std::string(std::strerror(e ? e : errno)));
-      return false;
-    }
+    direct_ = true;
+    target_.clear();
+    open_ = true;
     return true;
   }
   if (path.empty()) {
@@ -200,103 +263,184 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   }
   // Follows links one step at a time, so that a link to a name that does not exist yet
   // creates that name, as writing through the link would.
-  std::string target = path;
-  const auto named = [&](const std::string& what) {
-    return target == path ? path + ": " + what : path + " (a link to " + target + "): " + what;
-  };
   for (int hops = 0;; ++hops) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
+    if (::lstat(target_.c_str(), &st) != 0) {
       if (errno != ENOENT) {
-        SetErr(err, named(std::strerror(errno)));
+        SetErr(err, Named(std::strerror(errno)));
         return false;
       }
       break;  // a new name
     }
     if (S_ISLNK(st.st_mode)) {
       if (hops >= 40) {
-        SetErr(err, named(std::strerror(ELOOP)));
+        SetErr(err, Named(std::strerror(ELOOP)));
         return false;
       }
       std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+      const ssize_t n = ::readlink(target_.c_str(), link.data(), link.size());
       if (n < 0) {
-        SetErr(err, named(std::strerror(errno)));
+        SetErr(err, Named(std::strerror(errno)));
         return false;
       }
       link.resize(static_cast<std::size_t>(n));
-      target = !link.empty() && link[0] == '/' ? link : ExtractFilePath(target) + link;
+      target_ = !link.empty() && link[0] == '/' ? link : ExtractFilePath(target_) + link;
       continue;
     }
     if (S_ISREG(st.st_mode)) break;
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
       // Written to as it is: replacing a device or a pipe by a file would break it.
-      const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      int e = 0;
-      if (fd < 0) {
-        SetErr(err, named(std::strerror(errno)));
-        return false;
-      }
-      const bool ok = WriteAll(fd, bytes, e);
-      if (::close(fd) != 0 && ok) e = errno;
-      if (!ok || e != 0) {
-        SetErr(err, named(std::strerror(e)));
-        return false;
-      }
+      direct_ = true;
+      open_ = true;
       return true;
     }
-    SetErr(err, named(std::string("is ") + NotAFileKind(st.st_mode) +
+    SetErr(err, Named(std::string("is ") + NotAFileKind(st.st_mode) +
                       ", not a file; nothing was written"));
     return false;
   }
-  std::string e;
-  if (!WriteFileAtomic(target, bytes, &e)) {
-    // WriteFileAtomic names the target; a message names what the user gave.
-    const std::string prefix = target + ": ";
-    SetErr(err, e.compare(0, prefix.size(), prefix) == 0 ? named(e.substr(prefix.size())) : e);
+  fd_ = CreateTemporaryBeside(target_, tmp_);
+  if (fd_ < 0) {
+    SetErr(err, Named(std::strerror(errno)));
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+bool TOutputFile::Write(std::string_view bytes, std::string* err) {
+  if (!open_) {
+    SetErr(err, path_ + ": not open for writing");
+    return false;
+  }
+  if (direct_) {
+    try {
+      held_.append(bytes);
+    } catch (const std::bad_alloc&) {
+      SetErr(err, Named("out of memory holding the output"));
+      Abort();
+      return false;
+    }
+    return true;
+  }
+  int e = 0;
+  if (!WriteAll(fd_, bytes, e)) {
+    SetErr(err, Named(std::strerror(e)));
+    Abort();
     return false;
   }
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* err) {
-  const std::string dir = ExtractFilePath(path);
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-    tmp = dir + "." + ExtractFileName(path) + ".tmp" + IntToHex(rng() & 0xFFFFFF, 6);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+bool TOutputFile::Commit(std::string_view last, std::string* err) {
+  if (!open_) {
+    SetErr(err, path_ + ": not open for writing");
+    return false;
   }
+  if (!direct_ && !last.empty() && !Write(last, err)) return false;
+  open_ = false;
+  if (direct_) {
+    const std::string bytes = std::move(held_);
+    held_ = std::string();
+    int e = 0;
+    const auto writeAll = [&](int fd) { return WriteAll(fd, bytes, e) && WriteAll(fd, last, e); };
+    if (target_.empty()) {
+      // What the tool printed through stdio before must come first.
+      if (std::fflush(stdout) != 0 || !writeAll(STDOUT_FILENO)) {
+        SetErr(err, "standard output: " + std::string(std::strerror(e ? e : errno)));
+        return false;
+      }
+      return true;
+    }
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      SetErr(err, Named(std::strerror(errno)));
+      return false;
+    }
+    const bool ok = writeAll(fd);
+    if (::close(fd) != 0 && ok) e = errno;
+    if (!ok || e != 0) {
+      SetErr(err, Named(std::strerror(e)));
+      return false;
+    }
+    return true;
+  }
+  const int e = FinishTemporary(fd_, tmp_, target_);
+  fd_ = -1;
+  tmp_.clear();
+  if (e != 0) {
+    SetErr(err, Named(std::strerror(e)));
+    return false;
+  }
+  return true;
+}
+
+TInputBytes::~TInputBytes() {
+  if (map_) ::munmap(map_, mapSize_);
+}
+
+bool TInputBytes::Open(const std::string& path, std::string* err, std::uint64_t limit) {
+  if (map_) ::munmap(map_, mapSize_);
+  map_ = nullptr;
+  mapSize_ = 0;
+  copy_ = std::string();
+  data_ = "";
+  size_ = 0;
+  struct stat st {};
+  if (path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      SetErr(err, Reason(path, errno));
+      return false;
+    }
+    // Looked at again through the open file: the name may have been replaced meanwhile.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= limit) {
+      const std::size_t size = static_cast<std::size_t>(st.st_size);
+      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      ::close(fd);
+      if (map != MAP_FAILED) {
+        map_ = map;
+        mapSize_ = size;
+        data_ = static_cast<const char*>(map);
+        size_ = size;
+        return true;
+      }
+    } else {
+      ::close(fd);
+    }
+  }
+  // Everything else, and every refusal, as a tool reads its inputs.
+  if (!ReadInputFile(path, copy_, err, limit)) return false;
+  data_ = copy_.data();
+  size_ = copy_.size();
+  return true;
+}
+
+void TInputBytes::Release(std::size_t from, std::size_t to) const {
+  if (!map_) return;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  to = std::min(to, mapSize_);
+  from = (from + page - 1) / page * page;
+  to = to / page * page;
+  if (to > from) ::madvise(static_cast<char*>(map_) + from, to - from, MADV_DONTNEED);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* err) {
+  std::string tmp;
+  const int fd = CreateTemporaryBeside(path, tmp);
   if (fd < 0) {
     SetErr(err, Reason(path, errno));
     return false;
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      SetErr(err, Reason(path, e));
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int e = errno;
+  int e = 0;
+  if (!WriteAll(fd, bytes, e)) {
+    ::close(fd);
     ::unlink(tmp.c_str());
     SetErr(err, Reason(path, e));
     return false;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
+  if ((e = FinishTemporary(fd, tmp, path)) != 0) {
     SetErr(err, Reason(path, e));
     return false;
   }

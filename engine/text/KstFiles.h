@@ -37,6 +37,70 @@ bool ReadInputFile(const std::string& path, std::string& out, std::string* err =
 // folder, a socket) is refused and left as it is.
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* err = nullptr);
 
+// One output written piece by piece, by WriteOutputFile's rules, for a tool whose result
+// is too large to hold whole. A plain file or a new name gets the pieces in a temporary
+// file beside it, which Commit renames over the target (a link is followed as
+// WriteOutputFile follows it); standard output, a device or a pipe gets them all at Commit,
+// held until then, so that a run that fails half way writes nothing anywhere. Dropped
+// without Commit, it leaves every file as it was.
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  // Checks the target and, for a file, creates the temporary one. Messages as
+  // WriteOutputFile's, naming what the user gave.
+  bool Open(const std::string& path, std::string* err = nullptr);
+  bool Write(std::string_view bytes, std::string* err = nullptr);
+  // Writes `last` after the pieces and puts the whole in place.
+  bool Commit(std::string_view last = {}, std::string* err = nullptr);
+  // Removes the temporary file, if there is one. Safe to call more than once.
+  void Abort();
+  // The temporary file being written ("" when the output is held in memory): what a signal
+  // handler removes before the process dies.
+  const char* TemporaryPath() const { return tmp_.c_str(); }
+
+ private:
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file replaced at Commit, links followed
+  std::string tmp_;
+  std::string held_;    // for standard output, a device or a pipe
+  int fd_ = -1;         // the temporary file
+  bool direct_ = false;  // held_ goes to target_ (or standard output) as it is
+  bool open_ = false;
+  std::string Named(const std::string& what) const;
+};
+
+// One input held as it stands on disk, for a tool that reads a large file and then looks
+// things up in it: a plain file is mapped read-only instead of copied, so that it costs no
+// memory of the process's own, and pages already read can be handed back (reading them
+// again brings them back from the system's file cache). Standard input, a pipe or an empty
+// file is read into memory. Refusals and messages are ReadInputFile's. A mapped file cut
+// short by another program while it is mapped raises SIGBUS where the lost bytes are read;
+// a tool mapping its input catches that signal.
+class TInputBytes {
+ public:
+  TInputBytes() = default;
+  ~TInputBytes();
+  TInputBytes(const TInputBytes&) = delete;
+  TInputBytes& operator=(const TInputBytes&) = delete;
+  bool Open(const std::string& path, std::string* err = nullptr,
+            std::uint64_t limit = kMaxInputBytes);
+  std::string_view Bytes() const { return {data_, size_}; }
+  bool Mapped() const { return map_ != nullptr; }
+  // Hands back the pages lying wholly within bytes [from, to) of a mapped file; nothing
+  // for bytes read into memory.
+  void Release(std::size_t from, std::size_t to) const;
+
+ private:
+  void* map_ = nullptr;
+  std::size_t mapSize_ = 0;
+  std::string copy_;
+  const char* data_ = "";
+  std::size_t size_ = 0;
+};
+
 // "0 bytes", "1 byte", "1023 bytes", "300 MiB (314572800 bytes)": a size for a message.
 std::string DescribeByteCount(std::uint64_t bytes);
 

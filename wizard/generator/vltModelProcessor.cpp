@@ -285,61 +285,57 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   std::size_t size = 16;
   while (size < 2 * total + 2) size *= 2;
   const std::size_t mask = size - 1;
-  // The table first, the scratch after it: what the scratch gives back is then the free
-  // end of the heap, where the next large buffer (the result) grows into it.
   slots_.assign(size, Slot{});
-
-  // Hash every name in one pass over the lines, then place the entries grouped by the
-  // region of the table they land in: a big table is then written region by region
-  // instead of at random, which keeps indexing a large table linear in practice.
-  // The list's lines come first, then the base text's: the first line with a name wins.
-  std::vector<Slot> entries;
-  entries.reserve(total);
+  first_.assign(static_cast<std::size_t>(list_->Count()), false);
+  firstBase_.assign(static_cast<std::size_t>(baseCount), false);
+  // Lines are hashed a batch at a time and each batch is placed sorted by the region of
+  // the table its lines land in, so that a big table is written in one sweep per batch
+  // instead of at random, which keeps indexing a large table linear in practice; a batch
+  // is small enough to cost nothing beside the table. The list's lines come first, then
+  // the base text's, and batches and lines within a region keep their order: lines with
+  // the same name share a home slot and are placed in line order, so the first of them is
+  // met first, and the first line with a name wins, as in the list. A line after one with
+  // the same hash is taken for a later line of the same name without comparing the two:
+  // that only keeps FindNear from answering with it, and Find, which compares the names,
+  // answers instead. Comparing would read lines of the table all over again.
+  constexpr std::size_t kBatch = std::size_t{1} << 16;
+  int shift = 0;
+  while ((size >> shift) > 4096) ++shift;
+  std::vector<Slot> batch, ordered;
+  std::vector<std::uint32_t> start((size >> shift) + 1);
+  batch.reserve(std::min(total, kBatch));
+  const auto place = [&] {
+    std::fill(start.begin(), start.end(), 0);
+    for (const Slot& e : batch) ++start[((e.hash & mask) >> shift) + 1];
+    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    ordered.resize(batch.size());
+    for (const Slot& e : batch) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
+    for (const Slot& e : ordered) {
+      std::size_t i = e.hash & mask;
+      bool first = true;
+      for (; slots_[i].line >= 0; i = (i + 1) & mask)
+        if (slots_[i].hash == e.hash) first = false;
+      slots_[i] = e;
+      SetFirst(e.line, first);
+      ++used_;
+    }
+    batch.clear();
+  };
   const auto add = [&](int line) {
     const std::string_view s = LineAt(line);
     const auto eq = s.find('=');
-    if (eq != std::string_view::npos) entries.push_back(Slot{HashOf(s.substr(0, eq)), line});
+    if (eq != std::string_view::npos) batch.push_back(Slot{HashOf(s.substr(0, eq)), line});
+    if (batch.size() == kBatch) place();
   };
   for (int i = 0; i < count; ++i) add(i);
-  for (int i = 0; i < baseCount; ++i) add(kBase + i);
-  int shift = 0;
-  while ((size >> shift) > 4096) ++shift;
-  std::vector<std::uint32_t> start((size >> shift) + 1, 0);
-  for (const Slot& e : entries) ++start[((e.hash & mask) >> shift) + 1];
-  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<Slot> ordered(entries.size());
-  for (const Slot& e : entries) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
-
-  first_.assign(static_cast<std::size_t>(list_->Count()), false);
-  firstBase_.assign(static_cast<std::size_t>(baseCount), false);
-  for (const Slot& e : ordered) {
-    // Lines with the same name share a home slot and are placed in line order, so the
-    // first of them is met first: the first line with a name wins, as in the list.
-    std::size_t i = e.hash & mask;
-    bool first = true;
-    for (; slots_[i].line >= 0; i = (i + 1) & mask) {
-      if (first && slots_[i].hash == e.hash) {
-        const std::string_view a = LineAt(slots_[i].line);
-        const std::string_view b = LineAt(e.line);
-        const auto eq = b.find('=');
-        first = !(a.size() > eq && a[eq] == '=' && SameName(a.substr(0, eq), b.substr(0, eq)));
-      }
-    }
-    slots_[i] = e;
-    SetFirst(e.line, first);
-    ++used_;
+  // A table kept in its file is read through once here: what has been read goes back.
+  for (int i = 0; i < baseCount; ++i) {
+    add(kBase + i);
+    if ((i + 1) % static_cast<int>(kBatch) == 0)
+      base_->Release(static_cast<std::size_t>(i + 1) - kBatch, static_cast<std::size_t>(i));
   }
-#ifdef __GLIBC__
-  // The scratch of a large table is as large as the table itself. Given back here, it
-  // would stay with the process all the same, at the end of the heap: hand it to the
-  // system now instead of carrying it through the run.
-  if (total > (std::size_t{1} << 16)) {
-    std::vector<Slot>().swap(entries);
-    std::vector<Slot>().swap(ordered);
-    std::vector<std::uint32_t>().swap(start);
-    malloc_trim(0);
-  }
-#endif
+  place();
+  if (base_) base_->Release(0, base_->Count());
 }
 
 // Indexes a line under its name, unless it has none or an earlier line has the same one.
@@ -542,8 +538,16 @@ bool TvltModelProcessor::Execute(std::string& ErrorText) {
 }
 
 bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText) {
-  ErrorText.clear();
   OutputText.clear();
+  return Run(ErrorText, &OutputText, nullptr);
+}
+
+bool TvltModelProcessor::Execute(std::string& ErrorText, const TSink& Sink) {
+  return Run(ErrorText, nullptr, &Sink);
+}
+
+bool TvltModelProcessor::Run(std::string& ErrorText, std::string* Whole, const TSink* Sink) {
+  ErrorText.clear();
   Output.Clear();
   if (Input.Count() == 0) {  // its text is empty
     ErrorText = "Property \"Input\" cannot be empty.";
@@ -569,6 +573,9 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
   }
   work_ = 0;
   loopDepth_ = 0;
+  sink_ = Sink;
+  handedOver_ = 0;
+  nextHandOver_ = std::max<std::size_t>(PieceBytes, 1);
   data_.Attach(Data, &DataText);
   ddir_.Attach(DDir);
   executing_ = true;
@@ -579,6 +586,8 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
       p.data_.Detach();
       p.ddir_.Detach();
       p.dirStack_.clear();
+      p.sink_ = nullptr;
+      p.piece_ = std::string();
     }
   } finish{*this};
 
@@ -621,14 +630,17 @@ bool TvltModelProcessor::Execute(std::string& ErrorText, std::string& OutputText
       // is one, else with a text no model holds in practice.
       marker_ = markByte_ != 0 ? std::string(1, markByte_) : std::string(kMarker);
     }
-    std::string T = TranslatePlaceholders(input);
-    T = ProcessBlocks(T);
-    // The block pass ends in the marker cleanup, which leaves every line followed by
-    // CR LF: T is already the text Output would give back, so it goes straight on.
-    ProcessDirectivesInPlace(T);
-    if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
-    OutputText = std::move(T);
+    const std::string T = TranslatePlaceholders(input);
+    std::string R;
+    if (!T.empty()) RunBlocks(*PlanBlocks(T), T, -1, R);
+    FinishPiece(R);
+    if (Whole) {
+      *Whole = std::move(R);
+    } else if (!R.empty() && !(*Sink)(R)) {
+      throw EModelLimit("The result could not be written.");
+    }
   } catch (const EModelLimit& e) {
+    if (Whole) Whole->clear();
     restore();
     ErrorText = e.what();
     return false;
@@ -646,6 +658,50 @@ void TvltModelProcessor::Charge(std::size_t bytes) {
         "The model expands to more than %d MB of text; look for a loop nested in a loop over "
         "the same list, or for a very large Count entry in Data.",
         {static_cast<long long>(workLimit_ >> 20)}));
+}
+
+// The block pass ends in the marker cleanup, which leaves every line followed by CR LF:
+// the text is then what Output would give back, and the directive pass goes over it.
+void TvltModelProcessor::FinishPiece(std::string& T) {
+  if (!T.empty()) CleanupMarkers(T);
+  ProcessDirectivesInPlace(T);
+  if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
+}
+
+bool TvltModelProcessor::DirectivesClosed(std::string_view S) {
+  TScanCache cache;
+  TNextDirResult N;
+  int open = 0;
+  for (std::size_t P = 1;; P = N.NextPos) {
+    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache);
+    if (N.Kind == 0) return open == 0;
+    if (N.Text.empty()) return false;  // its parameter runs on to a "}" further on
+    if (N.Kind == kIfdef || N.Kind == kIfndef)
+      ++open;
+    else if (N.Kind == kEndif && open > 0)
+      --open;
+  }
+}
+
+// Every pass after the block pass works line by line or conditional by conditional, so
+// whole lines holding whole conditionals come out of them the same alone as within the
+// whole text: such a front part of the result is finished and handed over while the
+// loops go on. Where the front part ends inside a conditional, the next try waits until
+// the text has doubled, so that looking costs no more than the text itself.
+void TvltModelProcessor::HandOver(std::string& R) {
+  if (!sink_ || R.size() < nextHandOver_) return;
+  const std::size_t lf = R.rfind('\n');
+  const std::size_t cut = lf == std::string::npos ? 0 : lf + 1;
+  if (cut == 0 || !DirectivesClosed(std::string_view(R.data(), cut))) {
+    nextHandOver_ = 2 * R.size();
+    return;
+  }
+  piece_.assign(R.data(), cut);
+  R.erase(0, cut);
+  handedOver_ += cut;
+  nextHandOver_ = std::max<std::size_t>(PieceBytes, 1);
+  FinishPiece(piece_);
+  if (!piece_.empty() && !(*sink_)(piece_)) throw EModelLimit("The result could not be written.");
 }
 
 // ---- placeholders -----------------------------------------------------------------------
@@ -945,14 +1001,6 @@ void TvltModelProcessor::RunBlocks(const TBlockPlan& Plan, std::string_view S, i
   }
 }
 
-std::string TvltModelProcessor::ProcessBlocks(const std::string& S) {
-  std::string R;
-  if (S.empty()) return R;
-  RunBlocks(*PlanBlocks(S), S, -1, R);
-  if (!R.empty()) CleanupMarkers(R);
-  return R;
-}
-
 void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   TResolvedView list;
   Resolve(Loop.Name, list);
@@ -960,7 +1008,10 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   const std::string indexName = list.Key + ".Index";
   const bool commands = Loop.Name == "Command";
   const bool classes = Loop.Name == "CustomClass";
-  const std::size_t start = R.size();
+  // Places in the result counted from its very start: the front part of it may have been
+  // handed over meanwhile.
+  const auto produced = [&] { return handedOver_ + R.size(); };
+  const std::size_t start = produced();
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(++d) {}
@@ -969,7 +1020,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   const bool outermost = loopDepth_ == 1;
   std::string name;  // scratch for the per-item entry names
   char number[16];
-  bool produced = false;
+  bool producedOne = false;
   TNameIndex::Memo indexMemo;
   const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
     name = listName;
@@ -1003,15 +1054,20 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     }
     Charge(2 * marker_.size());
     const bool outerFirst = firstItem_;
-    const bool firstProduced = !produced;
+    const bool firstProduced = !producedOne;
     firstItem_ = firstProduced;
-    produced = true;
+    producedOne = true;
     const std::size_t itemStart = R.size();
     R += marker_;
     RunBlocks(*Loop.Shapes[shape], Loop.ShapeTexts[shape], I, R);
     R += marker_;
     firstItem_ = outerFirst;
-    if (firstProduced && outermost && count - I > 16) {
+    // A long loop sweeps the table item by item: the pages read for the items before
+    // are not needed again soon, and go back every so often.
+    if (outermost && (I + 1) % 1024 == 0) DataText.Release(0, DataText.Count());
+    if (outermost && sink_) {
+      HandOver(R);
+    } else if (firstProduced && outermost && count - I > 16) {
       // The items of a long loop over the whole text are likely alike: room for all of
       // them at once saves regrowing the whole text time and again, each time holding the
       // old and the new copy. Never beyond what the limit lets the run produce; room that
@@ -1025,7 +1081,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   }
   // A loop that produced nothing still marks its place, so that the lines its BEGIN and
   // END stood on vanish instead of leaving an empty line.
-  if (R.size() == start) {
+  if (produced() == start) {
     Charge(marker_.size());
     R += marker_;
   }

@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "KstFiles.h"
 #include "KstStrings.h"
 
 namespace kst {
@@ -110,18 +112,43 @@ class TvltModelProcessor {
 
  public:
   TStringList Data;    // variables and lists, Name=Value
-  // More of Data, held compactly: Name=Value entries one after the other in Text (up to
-  // 4 GiB), entry i ending at Ends[i]. Its entries are looked up after those of Data, as if
-  // they followed them, and are never changed: a value the run sets for one of their names
-  // goes to Data, where it is found first from then on. A table of a million entries costs
-  // one buffer here instead of a string apiece.
+  // More of Data, held compactly: Name=Value entries in one buffer, entry i ending at
+  // Ends[i]. Without Starts the entries follow one another in Text (up to 4 GiB); with
+  // Starts, entry i begins at Starts[i] in File, the table file as it stands on disk
+  // (mapped, never copied), or, where the top bit of Starts[i] is set, at the rest of it in
+  // Text (an entry that had to be rewritten, say for an escape in its value). Its entries
+  // are looked up after those of Data, as if they followed them, and are never changed: a
+  // value the run sets for one of their names goes to Data, where it is found first from
+  // then on. A table of a million entries costs an offset or two per entry here instead of
+  // a string apiece.
   struct TDataText {
+    static constexpr std::uint32_t kInText = 0x80000000u;
     std::string Text;
     std::vector<std::uint32_t> Ends;
+    std::vector<std::uint32_t> Starts;
+    std::shared_ptr<const TInputBytes> File;
     std::size_t Count() const { return Ends.size(); }
     std::string_view Entry(std::size_t i) const {
-      const std::size_t from = i ? Ends[i - 1] : 0;
-      return std::string_view(Text).substr(from, Ends[i] - from);
+      if (Starts.empty()) {
+        const std::size_t from = i ? Ends[i - 1] : 0;
+        return std::string_view(Text).substr(from, Ends[i] - from);
+      }
+      const std::uint32_t from = Starts[i];
+      const char* base = from & kInText ? Text.data() : File->Bytes().data();
+      const std::uint32_t at = from & ~kInText;
+      return std::string_view(base + at, Ends[i] - at);
+    }
+    // Hands back the memory of the file's pages that hold entries [from, to): reading
+    // them again brings them back from the system's file cache. A table read through
+    // once, or swept item by item, need not stay whole in the process's memory.
+    void Release(std::size_t from, std::size_t to) const {
+      if (!File || Starts.empty() || from >= to || from >= Count()) return;
+      const auto fileStart = [&](std::size_t i) -> std::size_t {
+        for (; i < Count(); ++i)
+          if (!(Starts[i] & kInText)) return Starts[i];
+        return File->Bytes().size();
+      };
+      File->Release(fileStart(from), to >= Count() ? File->Bytes().size() : fileStart(to));
     }
   };
   TDataText DataText;
@@ -144,6 +171,15 @@ class TvltModelProcessor {
   // is left empty. For a large result this saves splitting it into lines and joining
   // them again.
   bool Execute(std::string& ErrorText, std::string& OutputText);
+  // The same run, with the result handed to Sink piece by piece, in order, as it is
+  // produced (every piece a run of whole lines), so that a large result is never held
+  // whole; Output is left empty. Sink returns false when it cannot take a piece, which
+  // stops the run with an error. On an error what Sink was given is incomplete: throw it
+  // away.
+  using TSink = std::function<bool(std::string_view)>;
+  bool Execute(std::string& ErrorText, const TSink& Sink);
+  // About how much of the result a run with a sink holds before it hands a piece over.
+  std::size_t PieceBytes = std::size_t{1} << 20;
 
   // The eleven per-item placeholder words, rewritten into value constructs.
   static std::string TranslatePlaceholders(const std::string& S);
@@ -265,7 +301,6 @@ class TvltModelProcessor {
   struct TBlockLoop;
   static std::unique_ptr<TBlockPlan> PlanBlocks(std::string_view S);
   void RunBlocks(const TBlockPlan& Plan, std::string_view S, int ItemIndex, std::string& R);
-  std::string ProcessBlocks(const std::string& S);
   void ExpandLoop(TBlockLoop& Loop, std::string& R);
   struct TResolvedView {
     std::string Key;
@@ -280,6 +315,14 @@ class TvltModelProcessor {
   // the result ended there).
   bool DirectivePass(const std::string& S, std::string* Over, std::string& R);
   std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
+  bool Run(std::string& ErrorText, std::string* Whole, const TSink* Sink);
+  // The passes after the block pass, over a piece of its result.
+  void FinishPiece(std::string& T);
+  // With a sink: hands over the finished lines at the front of R once there are enough.
+  void HandOver(std::string& R);
+  // The text holds only whole conditionals, each construct with its "}": the directive
+  // pass over it is the same alone as followed by more text.
+  static bool DirectivesClosed(std::string_view S);
   void CleanupMarkers(std::string& R) const;
   bool OnlyMarkers(std::string_view line) const;
   bool HasMarker(std::string_view line) const;
@@ -307,6 +350,10 @@ class TvltModelProcessor {
   char markByte_ = 0;
   std::string marker_ = "{REMOVE_ME}";
   std::size_t work_ = 0;
+  const TSink* sink_ = nullptr;
+  std::size_t handedOver_ = 0;  // bytes of the block pass's result already handed over
+  std::size_t nextHandOver_ = 0;
+  std::string piece_;
   int loopDepth_ = 0;  // loops being expanded, one in the other
   std::size_t workLimit_ = 0;
 };

@@ -1,6 +1,11 @@
 // kstmodel: runs the model processor over one model file, for model authors who want to see
 // what a file turns into without running the wizard.
 #include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,46 +73,39 @@ bool IsCountName(std::string_view name) {
   return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
-// The line feeds in text, counted in runs of up to 255 bytes into a byte-wide tally: the
-// compiler turns that into whole vectors of bytes compared at once, where counting
-// straight into a size_t widens every byte first and costs several times as much on a
-// table of tens of megabytes.
-std::size_t CountLineFeeds(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t end = std::min(text.size(), i + 255);
-    unsigned char run = 0;
-    for (; i < end; ++i) run = static_cast<unsigned char>(run + (text[i] == '\n'));
-    count += run;
-  }
-  return count;
-}
-
 // Reads a Name=Value table file into table; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
 // file and line, go to warnings. Lines are split as the string list splits a text (CR LF, a
-// lone CR or a lone LF ends a line). The entries are gathered at the front of the file's own
-// buffer (an entry never grows: dropping line breaks and comments and reading escapes only
-// shortens the text), so a table of a million entries costs the file's size and an offset
-// per entry.
+// lone CR or a lone LF ends a line). The entries stay where they are in the file, which is
+// mapped rather than copied: the table records where each begins and ends, and only an
+// entry whose value holds an escape is rewritten, into the table's own text. So a table of
+// a million entries costs two offsets per entry, and the pages of the file read through
+// here are handed back as the reading goes on.
 bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, std::string& error,
                std::vector<std::string>& warnings) {
-  std::string& bytes = table.Text;
-  bytes.clear();
-  table.Ends.clear();
-  if (!ReadInputFile(path, bytes, &error)) return false;
-  // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
-  std::size_t p = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  char* const data = bytes.data();
+  using Table = TvltModelProcessor::TDataText;
+  table = Table();
+  auto file = std::make_shared<TInputBytes>();
+  if (!file->Open(path, &error)) return false;
+  table.File = file;
+  const std::string_view bytes = file->Bytes();
+  const char* const data = bytes.data();
   const std::size_t size = bytes.size();
-  table.Ends.reserve(CountLineFeeds(bytes) + 1);
-  std::size_t w = 0;  // the entries so far fill data[0, w)
+  // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
+  std::size_t p = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  constexpr std::size_t kReleaseEvery = std::size_t{8} << 20;
+  std::size_t released = 0;
   for (int lineNo = 1; p < size; ++lineNo) {
+    if (p - released >= kReleaseEvery) {
+      file->Release(released, p);
+      released = p;
+    }
     const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
     std::size_t q = nl ? static_cast<std::size_t>(nl - data) : size;
     if (const void* cr = std::memchr(data + p, '\r', q - p))
       q = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
     const std::string_view line(data + p, q - p);
+    const std::size_t lineStart = p;
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
     p = q;
     std::size_t first = 0;
@@ -119,32 +117,29 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
               std::string(line) + "\"";
       return false;
     }
-    // Written behind what is read: w never passes the start of the line.
-    const std::size_t start = w;
-    std::memmove(data + w, line.data(), eq + 1);
-    w += eq + 1;
     const std::string_view raw = line.substr(eq + 1);
     if (raw.find('\\') == std::string_view::npos) {
-      std::memmove(data + w, raw.data(), raw.size());
-      w += raw.size();
+      table.Starts.push_back(static_cast<std::uint32_t>(lineStart));
+      table.Ends.push_back(static_cast<std::uint32_t>(lineStart + line.size()));
     } else {
-      // "\n" becomes CR LF (as long), "\\\\" one backslash (shorter): never ahead of the read.
+      // "\n" becomes CR LF, "\\\\" one backslash.
+      std::string& text = table.Text;
+      table.Starts.push_back(Table::kInText | static_cast<std::uint32_t>(text.size()));
+      text.append(line.substr(0, eq + 1));
       for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
-          const bool lineBreak = raw[i + 1] == 'n';
-          ++i;
-          if (lineBreak) {
-            data[w++] = '\r';
-            data[w++] = '\n';
-          } else {
-            data[w++] = '\\';
-          }
+          text += raw[++i] == 'n' ? "\r\n" : "\\";
         } else {
-          data[w++] = raw[i];
+          text += raw[i];
         }
       }
+      if (text.size() >= Table::kInText) {
+        error = Shown(path) + ": too large to read";
+        return false;
+      }
+      table.Ends.push_back(static_cast<std::uint32_t>(text.size()));
     }
-    const std::string_view entry(data + start, w - start);
+    const std::string_view entry = table.Entry(table.Count() - 1);
     if (IsCountName(entry.substr(0, eq))) {
       int count = 0;
       if (!TryStrToInt(entry.substr(eq + 1), count) || count < 0)
@@ -153,10 +148,31 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
                            " is not a count (a whole number from 0 to 2147483647); a loop "
                            "over this list runs no times");
     }
-    table.Ends.push_back(static_cast<std::uint32_t>(w));
   }
-  bytes.resize(w);
+  file->Release(released, size);
+  table.Starts.shrink_to_fit();
+  table.Ends.shrink_to_fit();
   return true;
+}
+
+// The temporary output file while the result is being written, for the signal handler.
+std::atomic<const char*> gTemporaryOutput{nullptr};
+const char* gDataPath = "";
+
+// A run stopped by a signal leaves no half-written temporary file behind. SIGBUS comes from
+// reading the mapped table after another program cut the file short.
+extern "C" void OnSignal(int sig) {
+  if (const char* tmp = gTemporaryOutput.load()) ::unlink(tmp);
+  if (sig == SIGBUS) {
+    const char* parts[] = {"kstmodel: ", gDataPath,
+                           ": the file was cut short while it was being read; nothing was "
+                           "written\n"};
+    for (const char* part : parts)
+      if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
+    ::_exit(1);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 }  // namespace
@@ -242,8 +258,30 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "kstmodel: %s: warning: %s\n", Shown(modelPath).c_str(), w.c_str());
   }
 
-  std::string text;
-  if (!processor.Execute(error, text)) {
+  // The result goes to its file piece by piece as the run produces it.
+  TOutputFile out;
+  if (!out.Open(outputPath.empty() ? "-" : outputPath, &error)) {
+    std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
+    return 1;
+  }
+  gDataPath = dataPath.c_str();
+  gTemporaryOutput = out.TemporaryPath();
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGBUS, SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  struct Unhook {
+    ~Unhook() { gTemporaryOutput = nullptr; }
+  } unhook;
+  std::string writeError;
+  const TvltModelProcessor::TSink sink = [&](std::string_view piece) {
+    return out.Write(piece, &writeError);
+  };
+  if (!processor.Execute(error, sink)) {
+    if (!writeError.empty()) {
+      std::fprintf(stderr, "kstmodel: %s\n", writeError.c_str());
+      return 1;
+    }
     std::string hint;
     if (processor.Input.Count() == 0) hint = " (the model file is empty)";
     else if (processor.Data.Count() == 0 && processor.DataText.Count() == 0)
@@ -256,8 +294,8 @@ int Main(int argc, char** argv) {
                  hint.c_str());
     return 1;
   }
-
-  if (!WriteOutputFile(outputPath.empty() ? "-" : outputPath, text, &error)) {
+  gTemporaryOutput = nullptr;
+  if (!out.Commit({}, &error)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
