@@ -21,11 +21,29 @@ inline void Fill(TStringList& list, std::initializer_list<std::string> lines) {
   for (const auto& l : lines) list.Add(l);
 }
 
-// Runs the processor over model text; fails the test on an error text.
+// Runs the processor over model text; fails the test on an error text. The same run is
+// made once more on a copy of the tables, handing its result over in the smallest pieces
+// it can: the pieces must make up the same text and leave the same tables.
 inline std::string Process(TvltModelProcessor& p, std::string_view model) {
   p.Input.SetText(model);
+  TvltModelProcessor q;
+  q.Input = p.Input;
+  q.Data = p.Data;
+  q.DataText = p.DataText;
+  q.DDir = p.DDir;
+  q.WorkLimit = p.WorkLimit;
+  q.PieceBytes = 1;
   std::string error;
   EXPECT_TRUE(p.Execute(error)) << error << "\nmodel:\n" << model;
+  std::string pieces;
+  const bool ok = q.Execute(error, [&](std::string_view piece) {
+    pieces += piece;
+    return true;
+  });
+  EXPECT_TRUE(ok) << error << "\nmodel:\n" << model;
+  EXPECT_EQ(pieces, p.Output.Text()) << "handed over in pieces, model:\n" << model;
+  EXPECT_EQ(q.Data.Text(), p.Data.Text()) << "handed over in pieces, model:\n" << model;
+  EXPECT_EQ(q.DDir.Text(), p.DDir.Text()) << "handed over in pieces, model:\n" << model;
   return p.Output.Text();
 }
 

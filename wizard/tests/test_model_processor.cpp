@@ -476,6 +476,39 @@ TEST(ModelProcessor, UnbalancedTextLosesNothing) {
   });
 }
 
+// A run handing its result over in pieces (Process repeats every run that way) may cut it
+// only where the passes after the loops see the same either way: models whose loops open
+// or close conditionals, change switches or hold constructs without "}" must not tell.
+TEST(ModelProcessor, PiecesHandedOverMakeUpTheSameText) {
+  TvltModelProcessor p;
+  AddCommands(p.Data, {"Open:A,B", "Save", "Close:C"});
+  p.Data.Add("Brace={$IFDEF ddOn}no{$ENDIF}");
+  Fill(p.DDir, {"ddOn=1", "ddOff=0", "ddLate=0"});
+  const char* models[] = {
+      // a conditional around the loop, and one opened in a body and closed after the loop
+      "{$IFDEF ddOn}\n{#BEGIN Command}\n{#VAR Command.Name}\n{#END}\n{$ENDIF}\nend",
+      "{#BEGIN Command}\n{$IFDEF ddOn}\n{#VAR Command.Name}\n{#END}\n{$ENDIF}\nend",
+      "{#BEGIN Command}\n{$IFDEF ddOff}{#VAR Command.Name}\n{$ELSE}\nelse\n{$ENDIF}{#END}\n",
+      // a switch turned on in the second item decides the items after it
+      "{#BEGIN Command}\n{$IFDEF ddLate}late {$ENDIF}{#VAR Command.Name}\n"
+      "{$DEFINE ddLate}\n{#END}\n",
+      // constructs whose "}" lies in a later item, or nowhere
+      "{#BEGIN Command}\n{$IFDEF ddOn {#VAR Command.Name}\n}\n{#END}\n",
+      "{#BEGIN Command}\nx{$IFDEF ddOn\n{#END}\n",
+      // lone line breaks, the mark of old, and a value holding a brace
+      "{#BEGIN Command}\r{#VAR Command.Name}\r{REMOVE_ME}\r\n{#VAR Brace}\n{#END}\r",
+      // loops in loops, and items yielding nothing
+      "{#BEGIN Command}\n{#BEGIN Command.Param}{#VAR Command.Param.Name}\n{#END}{#END}\n",
+      "{#BEGIN Command}{#END}\n{#BEGIN Command}{$IFDEF ddOff}x{$ENDIF}{#END}",
+  };
+  for (const char* model : models) {
+    TvltModelProcessor whole;
+    whole.Data = p.Data;
+    whole.DDir = p.DDir;
+    Process(whole, model);  // compares the pieces with the whole text
+  }
+}
+
 TEST(ModelProcessor, BalanceWarningsPointAtTheLines) {
   struct {
     const char* model;
