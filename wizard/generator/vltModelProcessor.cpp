@@ -140,10 +140,20 @@ bool StartsWithKeyword(std::string_view s, std::string_view keyword) {
   return true;
 }
 
+// withText: fill in Text; a pass that needs only the parameter saves building it (and
+// tells a construct without "}" by ConstructClosed).
 template <class Result, std::size_t N, class Cache>
 void ScanImpl(std::string_view S, std::size_t P, std::string_view opener,
-              const std::string_view (&keywords)[N], Result& res, Cache* cache) {
-  res = Result{};
+              const std::string_view (&keywords)[N], Result& res, Cache* cache,
+              bool withText = true) {
+  // Cleared rather than made anew: the strings keep their buffers from one construct to
+  // the next.
+  res.Kind = 0;
+  res.Pos = 0;
+  res.NextPos = 0;
+  res.Param.clear();
+  res.Text.clear();
+  if constexpr (requires { res.Options; }) res.Options.clear();
   std::size_t F = 0;
   std::size_t keywordLength = 0;
   for (;;) {
@@ -166,10 +176,20 @@ void ScanImpl(std::string_view S, std::size_t P, std::string_view opener,
   res.NextPos = A;
   const std::size_t C = cache ? cache->NextBrace(S, A) : Pos("}", S, A);
   if (C > 0) {
-    res.Param = Trim(Copy(S, A, C - A));
-    res.Text = std::string(Copy(S, F, C - F + 1));
+    std::string_view param = Copy(S, A, C - A);
+    while (!param.empty() && static_cast<unsigned char>(param.front()) <= 32) param.remove_prefix(1);
+    while (!param.empty() && static_cast<unsigned char>(param.back()) <= 32) param.remove_suffix(1);
+    res.Param.assign(param);
+    if (withText) res.Text.assign(Copy(S, F, C - F + 1));
     res.NextPos = C + 1;
   }
+}
+
+// Whether the construct found has its "}": it then ends in it, where one without ends
+// after its keyword.
+template <class Result>
+bool ConstructClosed(std::string_view S, const Result& res) {
+  return res.NextPos >= 2 && res.NextPos - 2 < S.size() && S[res.NextPos - 2] == '}';
 }
 
 void SplitOptions(TNextPoundResult& res) {
@@ -223,14 +243,27 @@ void TvltModelProcessor::TNameIndex::Detach() {
   ++generation_;
 }
 
-// Hashes the name eight bytes at a time, with ASCII letters folded to upper case unless
-// the list is case-sensitive (bytes above 127 are left alone, as everywhere here).
-std::uint32_t TvltModelProcessor::TNameIndex::HashOf(std::string_view name) const {
-  const bool fold = !list_->CaseSensitive;
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// The bytes of x equal to c, as the high bit of each such byte (exactly: no other byte
+// is marked).
+inline std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
+  const std::uint64_t y = x ^ (kOnes * c);
+  const std::uint64_t t = ((y & (0x7F * kOnes)) + 0x7F * kOnes) | y;
+  return ~(t | 0x7F * kOnes);
+}
+
+// Hashes a name eight bytes at a time, with ASCII letters folded to upper case when fold
+// is set (bytes above 127 are left alone, as everywhere here). With stopAtEquals the name
+// is the part of s before its first "=" (all of s when it has none), found on the way, and
+// *eq is set to where it ends: the same hash as of that part alone.
+template <bool stopAtEquals>
+std::uint32_t HashName(std::string_view s, bool fold, std::size_t* eq = nullptr) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
   const auto mix = [&](std::uint64_t x) {
     if (fold) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101ull;
       const std::uint64_t low7 = x & (0x7F * kOnes);
       const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;  // high bit: >= 'a'
       const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: > 'z'
@@ -240,21 +273,41 @@ std::uint32_t TvltModelProcessor::TNameIndex::HashOf(std::string_view name) cons
     h = (h ^ x) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   };
+  std::size_t n = s.size();
   std::size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
+  for (; i + 8 <= n; i += 8) {
     std::uint64_t x;
-    std::memcpy(&x, name.data() + i, 8);
+    std::memcpy(&x, s.data() + i, 8);
+    if constexpr (stopAtEquals) {
+      if (const std::uint64_t m = BytesEqual(x, '=')) {
+        n = i + static_cast<std::size_t>(__builtin_ctzll(m)) / 8;
+        break;
+      }
+    }
     mix(x);
   }
-  if (i < name.size()) {
+  if constexpr (stopAtEquals) {
+    for (std::size_t j = i; j < n; ++j)
+      if (s[j] == '=') n = j;
+    *eq = n;
+  }
+  if (i < n) {
     std::uint64_t x = 0;
-    std::memcpy(&x, name.data() + i, name.size() - i);
+    std::memcpy(&x, s.data() + i, n - i);
     mix(x);
   }
-  h ^= h >> 32;
+  h ^= n;
   h *= 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
   return static_cast<std::uint32_t>(h);
+}
+
+}  // namespace
+
+std::uint32_t TvltModelProcessor::TNameIndex::HashOf(std::string_view name) const {
+  return HashName<false>(name, !list_->CaseSensitive);
 }
 
 bool TvltModelProcessor::TNameIndex::SameName(std::string_view a, std::string_view b) const {
@@ -277,6 +330,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   firstBase_.clear();
   hint_ = -1;
   used_ = 0;
+  controls_ = 0;
   // A sorted list is searched by its own means; only the base text is indexed then.
   if (sorted_ && !base_) return;
   const int count = sorted_ ? 0 : list_->Count();
@@ -323,8 +377,16 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   };
   const auto add = [&](int line) {
     const std::string_view s = LineAt(line);
-    const auto eq = s.find('=');
-    if (eq != std::string_view::npos) batch.push_back(Slot{HashOf(s.substr(0, eq)), line});
+    std::size_t eq = 0;
+    const std::uint32_t h = HashName<true>(s, !list_->CaseSensitive, &eq);
+    if (eq < s.size()) batch.push_back(Slot{h, line});
+    // The line is at hand: note its control bytes (most lines hold none, which the
+    // lowest byte tells in a loop the compiler runs many bytes at a time).
+    unsigned char lowest = 255;
+    for (const unsigned char c : s) lowest = std::min(lowest, c);
+    if (lowest < 32)
+      for (const unsigned char c : s)
+        if (c < 32) controls_ |= std::uint32_t{1} << c;
     if (batch.size() == kBatch) place();
   };
   for (int i = 0; i < count; ++i) add(i);
@@ -364,15 +426,16 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
     const int i = list_->IndexOfName(name);
     if (i >= 0 || !base_) return i;
   }
-  if (slots_.empty() || name.find('=') != std::string_view::npos) return -1;
+  if (slots_.empty()) return -1;
   const std::uint32_t h = HashOf(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
     if (slots_[i].hash != h) continue;
-    // The line's name is exactly `name` when its first "=" follows it (`name` holds none).
+    // The line's name is exactly `name` when its first "=" follows it and `name` holds
+    // none (a name holding "=" never matches; asked only once a line looks like a match).
     const std::string_view s = LineAt(slots_[i].line);
     if (s.size() > name.size() && s[name.size()] == '=' && SameName(s.substr(0, name.size()), name))
-      return slots_[i].line;
+      return name.find('=') == std::string_view::npos ? slots_[i].line : -1;
   }
   return -1;
 }
@@ -383,12 +446,13 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 // to the one before it in memory, a slot of the table anywhere). A line found there
 // counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
-  if (!sorted_ && hint_ >= 0 && name.find('=') == std::string_view::npos) {
+  if (!sorted_ && hint_ >= 0) {
     const auto at = [&](int j) {
       if (!IsFirst(j)) return false;
       const std::string_view s = LineAt(j);
       return s.size() > name.size() && s[name.size()] == '=' &&
-             SameName(s.substr(0, name.size()), name);
+             SameName(s.substr(0, name.size()), name) &&
+             name.find('=') == std::string_view::npos;
     };
     const int last = std::min(hint_ + 16, LastOf(hint_));
     for (int j = hint_ + 1; j <= last; ++j)
@@ -614,7 +678,9 @@ bool TvltModelProcessor::Run(std::string& ErrorText, std::string* Whole, const T
       };
       note(input);
       for (const auto& item : Data) note(item.s);
-      note(DataText.Text);
+      // The compact table's were noted as it was indexed.
+      for (unsigned c = 0; c < 32; ++c)
+        if (data_.ControlBytes() & (std::uint32_t{1} << c)) used[c] = true;
       markByte_ = 0;
       for (char c : {'\x01', '\x02', '\x03', '\x04', '\x05', '\x06', '\x07', '\x0e', '\x0f',
                      '\x10', '\x11', '\x12', '\x13', '\x14', '\x15', '\x16', '\x17'}) {
@@ -673,9 +739,9 @@ bool TvltModelProcessor::DirectivesClosed(std::string_view S) {
   TNextDirResult N;
   int open = 0;
   for (std::size_t P = 1;; P = N.NextPos) {
-    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache);
+    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache, false);
     if (N.Kind == 0) return open == 0;
-    if (N.Text.empty()) return false;  // its parameter runs on to a "}" further on
+    if (!ConstructClosed(S, N)) return false;  // its parameter runs on to a "}" further on
     if (N.Kind == kIfdef || N.Kind == kIfndef)
       ++open;
     else if (N.Kind == kEndif && open > 0)
@@ -1185,7 +1251,7 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
   };
 
   for (;;) {
-    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache);
+    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache, false);
     if (N.Kind == 0) {
       // A conditional still open here (unbalanced text) keeps its construct and
       // everything after it as written.
@@ -1216,7 +1282,6 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
         node.IsDD = StartsWith(N.Param, "dd");
         node.IfPos = N.Pos;
         node.IfLast = N.NextPos - 1;
-        node.IfText = RawConstruct(S, N.Pos, N.NextPos);
         if (node.Level == 1) append(P, N.Pos);
         break;
       }
@@ -1230,7 +1295,6 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
         }
         node->ElsePos = N.Pos;
         node->ElseLast = N.NextPos - 1;
-        node->ElseText = RawConstruct(S, N.Pos, N.NextPos);
         break;
       }
       case kEndif: {
@@ -1243,8 +1307,10 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
         }
         node->EndPos = N.Pos;
         node->EndLast = N.NextPos - 1;
-        node->EndText = RawConstruct(S, N.Pos, N.NextPos);
-        if (node->Level == 1) put(ConditionalOutput(S, *node), N.NextPos - 1);
+        if (node->Level == 1) {
+          const std::size_t read = N.NextPos - 1;
+          ConditionalOutput(S, *node, [&](std::string_view piece) { put(piece, read); });
+        }
         frame.Pop();
         break;
       }
@@ -1257,25 +1323,38 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
   return over;
 }
 
-std::string TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode& Node) {
+void TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode& Node,
+                                           const std::function<void(std::string_view)>& Out) {
+  const auto construct = [&](std::size_t pos, std::size_t last) {
+    return Copy(S, pos, last + 1 - pos);
+  };
   const std::size_t trueEnd = Node.ElsePos ? Node.ElsePos : Node.EndPos;
-  const std::string trueText(Copy(S, Node.IfLast + 1, trueEnd - Node.IfLast - 1));
-  const std::string falseText =
-      Node.ElsePos ? std::string(Copy(S, Node.ElseLast + 1, Node.EndPos - Node.ElseLast - 1))
-                   : std::string();
+  const std::string_view trueText = Copy(S, Node.IfLast + 1, trueEnd - Node.IfLast - 1);
+  const std::string_view falseText =
+      Node.ElsePos ? Copy(S, Node.ElseLast + 1, Node.EndPos - Node.ElseLast - 1)
+                   : std::string_view();
   // Both branches are processed, in order, whichever is chosen: nested conditionals are
-  // resolved and DEFINE/UNDEF in them take effect as they are met.
-  const std::string T = ProcessDirectives(trueText, false);
-  const std::string F = ProcessDirectives(falseText, false);
-  if (Node.IsDD) {
-    std::string out;
-    out.reserve(2 * marker_.size() + (Node.Condition ? T.size() : F.size()));
-    out += marker_;
-    out += Node.Condition ? T : F;
-    out += marker_;
+  // resolved and DEFINE/UNDEF in them take effect as they are met. A branch holding no
+  // directive at all comes out of that as it is.
+  std::string t, f;
+  const auto pass = [this](std::string_view text, std::string& out) -> std::string_view {
+    if (text.find(kDirOpener) == std::string_view::npos) return text;
+    out = ProcessDirectives(std::string(text), false);
     return out;
+  };
+  const std::string_view T = pass(trueText, t);
+  const std::string_view F = pass(falseText, f);
+  if (Node.IsDD) {
+    Out(marker_);
+    Out(Node.Condition ? T : F);
+    Out(marker_);
+    return;
   }
-  return Node.IfText + T + Node.ElseText + F + Node.EndText;
+  Out(construct(Node.IfPos, Node.IfLast));
+  Out(T);
+  if (Node.ElsePos) Out(construct(Node.ElsePos, Node.ElseLast));
+  Out(F);
+  Out(construct(Node.EndPos, Node.EndLast));
 }
 
 // ---- marker cleanup ---------------------------------------------------------------------
@@ -1301,7 +1380,7 @@ std::size_t LineEnd(const char* data, std::size_t p, std::size_t size) {
 }  // namespace
 
 // The line, trimmed, is nothing but marks one after the other.
-bool TvltModelProcessor::OnlyMarkers(std::string_view line) const {
+bool TvltModelProcessor::OnlyMarkers(std::string_view line, bool oldMarks) const {
   const char b = markByte_;
   while (!line.empty() && IsBlank(line.front()) && (b == 0 || line.front() != b))
     line.remove_prefix(1);
@@ -1311,7 +1390,7 @@ bool TvltModelProcessor::OnlyMarkers(std::string_view line) const {
   for (;;) {
     if (b != 0 && !line.empty() && line.front() == b)
       line.remove_prefix(1);
-    else if (line.substr(0, kMarker.size()) == kMarker)
+    else if (oldMarks && line.substr(0, kMarker.size()) == kMarker)
       line.remove_prefix(kMarker.size());
     else
       break;
@@ -1319,14 +1398,15 @@ bool TvltModelProcessor::OnlyMarkers(std::string_view line) const {
   return line.empty();
 }
 
-bool TvltModelProcessor::HasMarker(std::string_view line) const {
+bool TvltModelProcessor::HasMarker(std::string_view line, bool oldMarks) const {
   return (markByte_ != 0 && line.find(markByte_) != std::string_view::npos) ||
-         line.find(kMarker) != std::string_view::npos;
+         (oldMarks && line.find(kMarker) != std::string_view::npos);
 }
 
 // Writes the line with every mark taken out to out, which may be the line's own start
 // or any place before it; returns the length written.
-std::size_t TvltModelProcessor::StripMarkers(char* out, std::string_view line) const {
+std::size_t TvltModelProcessor::StripMarkers(char* out, std::string_view line,
+                                             bool oldMarks) const {
   std::size_t w = 0;
   const auto put = [&](std::string_view piece) {
     if (!piece.empty()) std::memmove(out + w, piece.data(), piece.size());
@@ -1335,7 +1415,7 @@ std::size_t TvltModelProcessor::StripMarkers(char* out, std::string_view line) c
   for (;;) {
     const auto m = markByte_ != 0 ? line.find(markByte_) : std::string_view::npos;
     std::string_view piece = line.substr(0, m);
-    for (;;) {
+    while (oldMarks) {
       const auto k = piece.find(kMarker);
       if (k == std::string_view::npos) break;
       put(piece.substr(0, k));
@@ -1360,9 +1440,11 @@ void TvltModelProcessor::CleanupMarkers(std::string& R) const {
   std::size_t w = 0;  // written so far, at the front of R
   std::string tail;   // the rest, once it no longer fits in place
   bool copying = false;
-  const auto keep = [this](char* out, std::string_view line, bool marked) {
-    if (marked) return StripMarkers(out, line);
-    if (!line.empty()) std::memmove(out, line.data(), line.size());
+  // The mark of old is looked for in a line only when the text holds it at all.
+  const bool oldMarks = R.find(kMarker) != std::string::npos;
+  const auto keep = [this, oldMarks](char* out, std::string_view line, bool marked) {
+    if (marked) return StripMarkers(out, line, oldMarks);
+    if (!line.empty() && out != line.data()) std::memmove(out, line.data(), line.size());
     return line.size();
   };
   for (std::size_t p = 0; p < size;) {
@@ -1370,8 +1452,8 @@ void TvltModelProcessor::CleanupMarkers(std::string& R) const {
     const std::string_view line(data + p, q - p);
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
     p = q;
-    const bool marked = HasMarker(line);
-    if (marked && OnlyMarkers(line)) continue;
+    const bool marked = HasMarker(line, oldMarks);
+    if (marked && OnlyMarkers(line, oldMarks)) continue;
     if (copying) {
       const std::size_t at = tail.size();
       tail.resize(at + line.size());

@@ -60,7 +60,6 @@ struct TDirNode {
   std::string Name;
   bool Condition = false;
   bool IsDD = false;  // the name begins with lower-case "dd": decided here, not by the compiler
-  std::string IfText, ElseText, EndText;
   std::size_t IfPos = 0, ElsePos = 0, EndPos = 0;
   std::size_t IfLast = 0, ElseLast = 0, EndLast = 0;
   int Level = 0;
@@ -223,6 +222,8 @@ class TvltModelProcessor {
     void Set(std::string_view name, std::string_view value);
     // Undoes every change since Attach.
     void Undo();
+    // The bytes below 32 that the lines indexed last hold, bit c for byte c.
+    std::uint32_t ControlBytes() const { return controls_; }
     // A name looked up before, remembered with the line it was found on: a line once
     // found keeps its place and its name for the rest of a run (lines are changed in
     // place or added at the end), so asking again needs no hashing. Valid only for the
@@ -283,6 +284,7 @@ class TvltModelProcessor {
     std::vector<bool> first_;  // per line: the first line with its name
     mutable int hint_ = -1;    // the line FindNear found last
     std::size_t used_ = 0;
+    std::uint32_t controls_ = 0;
     // Undo record: lines added after the first `attachedCount_` go, and each original line
     // changed keeps its first old text.
     int attachedCount_ = 0;
@@ -314,7 +316,9 @@ class TvltModelProcessor {
   // The directive pass over S, into R, or over S itself when Over is S (returns whether
   // the result ended there).
   bool DirectivePass(const std::string& S, std::string* Over, std::string& R);
-  std::string ConditionalOutput(const std::string& S, const TDirNode& Node);
+  // The text a whole conditional of S stands for, handed to Out piece by piece.
+  void ConditionalOutput(const std::string& S, const TDirNode& Node,
+                         const std::function<void(std::string_view)>& Out);
   bool Run(std::string& ErrorText, std::string* Whole, const TSink* Sink);
   // The passes after the block pass, over a piece of its result.
   void FinishPiece(std::string& T);
@@ -324,9 +328,10 @@ class TvltModelProcessor {
   // pass over it is the same alone as followed by more text.
   static bool DirectivesClosed(std::string_view S);
   void CleanupMarkers(std::string& R) const;
-  bool OnlyMarkers(std::string_view line) const;
-  bool HasMarker(std::string_view line) const;
-  std::size_t StripMarkers(char* out, std::string_view line) const;
+  // oldMarks: the text holds the mark of old ({REMOVE_ME}) somewhere.
+  bool OnlyMarkers(std::string_view line, bool oldMarks) const;
+  bool HasMarker(std::string_view line, bool oldMarks) const;
+  std::size_t StripMarkers(char* out, std::string_view line, bool oldMarks) const;
   void Charge(std::size_t bytes);
 
   TNameIndex data_;

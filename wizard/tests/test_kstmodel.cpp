@@ -238,3 +238,45 @@ TEST_F(KstModelTool, OddInputsAndOutputsAreHandledSoundly) {
     EXPECT_EQ(fs::symlink_status(full).type(), fs::file_type::character);
   }
 }
+
+// A large result goes to its file piece by piece; a run that fails after pieces were
+// written leaves the old file as it was and no temporary file behind. The table is read
+// where it stands in its file, control bytes in its values included.
+TEST_F(KstModelTool, LargeResultsGoOutInPiecesAndFailuresLeaveNoTrace) {
+  constexpr int kItems = 100000;
+  std::string table = "Item.Count=" + std::to_string(kItems) + "\n";
+  std::string expected;
+  for (int i = 0; i < kItems; ++i) {
+    std::string value = "v";
+    value += std::to_string(i);
+    value += "\x01{\x02}";
+    table += "Item.#" + std::to_string(i) + ".Value=" + value + "\n";
+    expected += "  ";
+    expected += value;
+    expected += ";\r\n";
+  }
+  const std::string data = Write("data.txt", table);
+  const std::string ddir = Write("ddir.txt", "ddX=1\n");
+  const std::string model = Write("Main.pas", "{#BEGIN Item}\r\n  {#VAR Item.Value};\r\n{#END}\r\n");
+  const std::string target = Write("out.pas", "old");
+  Result r = Run("-d '" + data + "' -s '" + ddir + "' -o '" + target + "' '" + model + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string written;
+  ASSERT_TRUE(ReadFileBytes(target, written));
+  EXPECT_GT(written.size(), std::size_t{1} << 20);  // more than one piece
+  EXPECT_EQ(written, expected);
+
+  // Loops nested too deep after the long loop stop the run once its pieces went to the
+  // temporary file.
+  std::string nested;
+  for (int i = 0; i < 65; ++i) nested += "{#BEGIN Item}";  // one more than allowed
+  const std::string runaway =
+      Write("Runaway.pas", "{#BEGIN Item}\r\n  {#VAR Item.Value};\r\n{#END}\r\n" + nested);
+  r = Run("-d '" + data + "' -s '" + ddir + "' -o '" + target + "' '" + runaway + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Loops are nested more than"), std::string::npos) << r.err;
+  ASSERT_TRUE(ReadFileBytes(target, written));
+  EXPECT_EQ(written, expected);
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}

@@ -433,6 +433,15 @@ TEST(ModelProcessor, TheCompactTableReadsAsTheRestOfData) {
     }
   }
 
+  // Control bytes in the compact text are never taken for the run's own marks.
+  {
+    TvltModelProcessor c;
+    c.DDir.Add("ddModel=0");
+    add(c.DataText, "A=\x01{\x02\x03}");
+    add(c.DataText, "B.Count=1");
+    EXPECT_EQ(Process(c, "{#BEGIN B}\n{#VAR A}{#END}"), "\x01{\x02\x03}\r\n");
+  }
+
   // A failed run puts Data back, and the compact text's lines count again.
   TvltModelProcessor p;
   p.WorkLimit = 1 << 20;
