@@ -400,6 +400,10 @@ bool TInputBytes::Open(const std::string& path, std::string* err, std::uint64_t 
       void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
       ::close(fd);
       if (map != MAP_FAILED) {
+        // Pages handed back one by one: a file cached in huge pages would otherwise come
+        // back two megabytes at a time.
+        ::madvise(map, size, MADV_NOHUGEPAGE);
+        ::madvise(map, size, MADV_RANDOM);
         map_ = map;
         mapSize_ = size;
         data_ = static_cast<const char*>(map);

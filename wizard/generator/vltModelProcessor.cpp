@@ -336,9 +336,10 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   const int count = sorted_ ? 0 : list_->Count();
   const int baseCount = base_ ? static_cast<int>(base_->Count()) : 0;
   const std::size_t total = static_cast<std::size_t>(count) + static_cast<std::size_t>(baseCount);
-  std::size_t size = 16;
-  while (size < 2 * total + 2) size *= 2;
-  const std::size_t mask = size - 1;
+  // Half as many slots again as lines, and some: filled to two thirds, the table grows when
+  // it reaches three quarters (Insert); linear probing stays short at that load, and a
+  // table of a million lines costs 12 MB instead of the 16 a power of two would take.
+  const std::size_t size = total + total / 2 + 64;
   slots_.assign(size, Slot{});
   first_.assign(static_cast<std::size_t>(list_->Count()), false);
   firstBase_.assign(static_cast<std::size_t>(baseCount), false);
@@ -355,19 +356,20 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   constexpr std::size_t kBatch = std::size_t{1} << 16;
   int shift = 0;
   while ((size >> shift) > 4096) ++shift;
+  const auto region = [&](std::uint32_t h) { return Home(h) >> shift; };
   std::vector<Slot> batch, ordered;
-  std::vector<std::uint32_t> start((size >> shift) + 1);
+  std::vector<std::uint32_t> start((size >> shift) + 2);
   batch.reserve(std::min(total, kBatch));
   const auto place = [&] {
     std::fill(start.begin(), start.end(), 0);
-    for (const Slot& e : batch) ++start[((e.hash & mask) >> shift) + 1];
+    for (const Slot& e : batch) ++start[region(e.hash) + 1];
     for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
     ordered.resize(batch.size());
-    for (const Slot& e : batch) ordered[start[(e.hash & mask) >> shift]++] = e;  // stable
+    for (const Slot& e : batch) ordered[start[region(e.hash)]++] = e;  // stable
     for (const Slot& e : ordered) {
-      std::size_t i = e.hash & mask;
+      std::size_t i = Home(e.hash);
       bool first = true;
-      for (; slots_[i].line >= 0; i = (i + 1) & mask)
+      for (; slots_[i].line >= 0; i = Next(i))
         if (slots_[i].hash == e.hash) first = false;
       slots_[i] = e;
       SetFirst(e.line, first);
@@ -409,14 +411,13 @@ void TvltModelProcessor::TNameIndex::Insert(int line, bool unnamedBefore) {
   const std::string_view name = s.substr(0, eq);
   if (!unnamedBefore && Find(name) >= 0) return;
   first_[static_cast<std::size_t>(line)] = true;
-  if (2 * (used_ + 1) > slots_.size()) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) {
     Rebuild();  // grows the table; the line itself is indexed by it
     return;
   }
   const std::uint32_t h = HashOf(name);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = h & mask;
-  while (slots_[i].line >= 0) i = (i + 1) & mask;
+  std::size_t i = Home(h);
+  while (slots_[i].line >= 0) i = Next(i);
   slots_[i] = Slot{h, line};
   ++used_;
 }
@@ -428,8 +429,7 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
   }
   if (slots_.empty()) return -1;
   const std::uint32_t h = HashOf(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = h & mask; slots_[i].line >= 0; i = (i + 1) & mask) {
+  for (std::size_t i = Home(h); slots_[i].line >= 0; i = Next(i)) {
     if (slots_[i].hash != h) continue;
     // The line's name is exactly `name` when its first "=" follows it and `name` holds
     // none (a name holding "=" never matches; asked only once a line looks like a match).
@@ -519,9 +519,8 @@ void TvltModelProcessor::TNameIndex::Put(std::string_view name, std::string_view
   if (i >= 0) {
     // The base text is never changed: the new line takes the place of the base line in
     // the index, as if the base line itself had been rewritten.
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t k = HashOf(name) & mask;
-    while (slots_[k].line != i) k = (k + 1) & mask;
+    std::size_t k = Home(HashOf(name));
+    while (slots_[k].line != i) k = Next(k);
     slots_[k].line = added;
     SetFirst(i, false);
     first_.resize(static_cast<std::size_t>(list_->Count()), false);
@@ -637,6 +636,7 @@ bool TvltModelProcessor::Run(std::string& ErrorText, std::string* Whole, const T
   }
   work_ = 0;
   loopDepth_ = 0;
+  ++indexVersion_;  // the tables may have changed since the last run
   sink_ = Sink;
   handedOver_ = 0;
   nextHandOver_ = std::max<std::size_t>(PieceBytes, 1);
@@ -810,7 +810,10 @@ void TvltModelProcessor::SetFlagWord(std::string& T, std::string_view FlagName, 
 //   "List.x"          the current item's field List.#i.x.
 TResolvedName TvltModelProcessor::ResolveName(std::string_view N) {
   const bool standalone = !executing_;
-  if (standalone) data_.Attach(Data, &DataText);  // called on its own: index the table as it is now
+  if (standalone) {
+    data_.Attach(Data, &DataText);  // called on its own: index the table as it is now
+    ++indexVersion_;
+  }
   struct Detach {
     TNameIndex& index;
     bool active;
@@ -856,6 +859,14 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       r.Value = lookup(N);
     }
   } else if (StartsWith(N, "Command.Param")) {
+    // A field of the current parameter, while no loop has moved on since the last one.
+    const bool paramField = N.size() > 14 && N[13] == '.' && N != "Command.Param.Index";
+    if (paramField && paramPrefix_.version == indexVersion_) {
+      key = paramPrefix_.prefix;
+      key += N.substr(14);
+      r.Value = field(key);
+      return;
+    }
     const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
       key = "Command.#"sv;
@@ -881,6 +892,8 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
               key += ".#"sv;
               number(p);
               key += '.';
+              paramPrefix_.prefix = key;
+              paramPrefix_.version = indexVersion_;
               key += N.substr(std::string_view("Command.Param.").size());
               r.Value = field(key);
               r.Count = 0;
@@ -892,17 +905,32 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       }
     }
   } else if (StartsWith(N, "Command.")) {
+    if (commandPrefix_.version == indexVersion_) {
+      key = commandPrefix_.prefix;
+      key += N.substr(std::string_view("Command.").size());
+      r.Value = field(key);
+      return;
+    }
     const int c = IntOf(remembered("Command.Index", commandIndex_), -1);
     if (c > -1) {
       key = "Command.#"sv;
       number(c);
       key += '.';
+      commandPrefix_.prefix = key;
+      commandPrefix_.version = indexVersion_;
       key += N.substr(std::string_view("Command.").size());
       r.Value = field(key);
     }
   } else {
     const auto dot = N.find('.');
-    key = N.substr(0, dot);
+    const std::string_view list = N.substr(0, dot);
+    if (listPrefix_.version == indexVersion_ && listPrefix_.list == list) {
+      key = listPrefix_.prefix;
+      key += N.substr(dot + 1);
+      r.Value = field(key);
+      return;
+    }
+    key = list;
     key += ".Index"sv;
     const int i = IntOf(lookup(key), 0);
     key.resize(dot);
@@ -910,6 +938,9 @@ void TvltModelProcessor::Resolve(std::string_view N, TResolvedView& r) {
       key += ".#"sv;
       number(i);
       key += '.';
+      listPrefix_.list = list;
+      listPrefix_.prefix = key;
+      listPrefix_.version = indexVersion_;
       key += N.substr(dot + 1);
       r.Value = field(key);
     } else {
@@ -1096,6 +1127,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     return data_.ViewFirst(name);
   };
   for (int I = 0; I < count; ++I) {
+    ++indexVersion_;
     data_.Set(indexName,
               std::string_view(number, std::to_chars(number, number + sizeof number, I).ptr),
               indexMemo);
@@ -1130,7 +1162,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     firstItem_ = outerFirst;
     // A long loop sweeps the table item by item: the pages read for the items before
     // are not needed again soon, and go back every so often.
-    if (outermost && (I + 1) % 1024 == 0) DataText.Release(0, DataText.Count());
+    if (outermost && (I + 1) % 128 == 0) DataText.Release(0, DataText.Count());
     if (outermost && sink_) {
       HandOver(R);
     } else if (firstProduced && outermost && count - I > 16) {

@@ -269,6 +269,12 @@ class TvltModelProcessor {
     int LastOf(int line) const {
       return line >= kBase ? kBase + static_cast<int>(base_->Count()) - 1 : list_->Count() - 1;
     }
+    // The slot a hash belongs in (the high bits of hash times size: any size will do),
+    // and the slot after one, round the end.
+    std::size_t Home(std::uint32_t hash) const {
+      return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
+    }
+    std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
     int FindIndexed(std::string_view name) const;
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
@@ -339,6 +345,16 @@ class TvltModelProcessor {
   // Names Resolve asks for again and again: the current command, and its parameter
   // count and current parameter.
   TNameIndex::Memo commandIndex_, paramCount_, paramIndex_;
+  // The key of the current item's fields up to the field's name ("Command.#3.Param.#1."),
+  // as it was worked out from the loops' indexes: good until a loop moves on. Only loops
+  // set indexes, and each time they do, indexVersion_ changes.
+  struct TPrefixCache {
+    std::uint64_t version = 0;
+    std::string list;  // the list, for a prefix of a list of the model's own
+    std::string prefix;
+  };
+  std::uint64_t indexVersion_ = 1;
+  TPrefixCache commandPrefix_, paramPrefix_, listPrefix_;
   // And a counter's value and step, read and written once per value it fills in.
   TNameIndex::Memo counterValue_, counterStep_;
   TNameIndex ddir_;
