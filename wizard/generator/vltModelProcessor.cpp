@@ -255,6 +255,21 @@ inline std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
   return ~(t | 0x7F * kOnes);
 }
 
+// Whether s holds a byte below 32, looked for eight bytes at a time: a byte below 0x20
+// borrows through its high bit when 0x20 is taken from it, which no byte from 0x20 to 0x7F
+// does, and bytes from 0x80 up are ruled out by their own high bit.
+inline bool HasControlByte(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if ((x - 0x20 * kOnes) & ~x & (0x80 * kOnes)) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) < 32) return true;
+  return false;
+}
+
 // Hashes a name eight bytes at a time, with ASCII letters folded to upper case when fold
 // is set (bytes above 127 are left alone, as everywhere here). With stopAtEquals the name
 // is the part of s before its first "=" (all of s when it has none), found on the way, and
@@ -382,11 +397,8 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     std::size_t eq = 0;
     const std::uint32_t h = HashName<true>(s, !list_->CaseSensitive, &eq);
     if (eq < s.size()) batch.push_back(Slot{h, line});
-    // The line is at hand: note its control bytes (most lines hold none, which the
-    // lowest byte tells in a loop the compiler runs many bytes at a time).
-    unsigned char lowest = 255;
-    for (const unsigned char c : s) lowest = std::min(lowest, c);
-    if (lowest < 32)
+    // The line is at hand: note its control bytes (most lines hold none).
+    if (HasControlByte(s))
       for (const unsigned char c : s)
         if (c < 32) controls_ |= std::uint32_t{1} << c;
     if (batch.size() == kBatch) place();
@@ -540,19 +552,49 @@ void TvltModelProcessor::TNameIndex::Changing(int line) {
   }
 }
 
+bool TvltModelProcessor::TNameIndex::IsLineOf(std::int64_t line, std::string_view name) const {
+  if (line < 0) return false;
+  if (line >= kBase) {
+    if (!base_ || line - kBase >= static_cast<std::int64_t>(base_->Count())) return false;
+  } else if (line >= list_->Count()) {
+    return false;
+  }
+  const int i = static_cast<int>(line);
+  if (!IsFirst(i)) return false;
+  const std::string_view s = LineAt(i);
+  return s.size() > name.size() && s[name.size()] == '=' &&
+         SameName(s.substr(0, name.size()), name) && name.find('=') == std::string_view::npos;
+}
+
 int TvltModelProcessor::TNameIndex::Find(std::string_view name, Memo& memo) const {
   if (sorted_) return Find(name);
-  if (memo.generation == generation_ && memo.line >= 0 && memo.name == name) return memo.line;
-  // Straight to the index: these names are the run's own counters and an item's count,
-  // asked for between an item's fields, and searching near the last field would both miss
-  // and move the place where the next field is looked for.
-  const int i = Find(name);
+  const bool valid = memo.generation == generation_ && memo.line >= 0;
+  if (valid && memo.name == name) return memo.line;
+  // The same field of the next item, or the next item's count, usually stands as far on
+  // from the last one as that stood from the one before: one comparison instead of the
+  // index. Otherwise straight to the index: these names are asked for between an item's
+  // fields, and searching near the last field would both miss and move the place where
+  // the next field is looked for.
+  int i = -1;
+  if (valid && memo.step != 0 && IsLineOf(std::int64_t{memo.line} + memo.step, name))
+    i = memo.line + memo.step;
+  else
+    i = Find(name);
   if (i >= 0) {
+    memo.step = valid ? i - memo.line : 0;
     memo.name = name;
     memo.line = i;
     memo.generation = generation_;
   }
   return i;
+}
+
+std::string_view TvltModelProcessor::TNameIndex::ViewFirst(std::string_view name,
+                                                           Memo& memo) const {
+  const int i = Find(name, memo);
+  if (i < 0) return std::string_view();
+  hint_ = i;
+  return ViewAt(i, name.size());
 }
 
 void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view value,
@@ -1118,20 +1160,21 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   std::string name;  // scratch for the per-item entry names
   char number[16];
   bool producedOne = false;
-  TNameIndex::Memo indexMemo;
-  const auto itemEntry = [&](std::string_view listName, int item, std::string_view field) {
+  TNameIndex::Memo indexMemo, firstMemo, secondMemo;
+  const auto itemEntry = [&](std::string_view listName, int item, std::string_view field,
+                             TNameIndex::Memo& memo) {
     name = listName;
     name += ".#";
     name.append(number, std::to_chars(number, number + sizeof number, item).ptr);
     name += field;
-    return data_.ViewFirst(name);
+    return data_.ViewFirst(name, memo);
   };
   for (int I = 0; I < count; ++I) {
     ++indexVersion_;
     data_.Set(indexName,
               std::string_view(number, std::to_chars(number, number + sizeof number, I).ptr),
               indexMemo);
-    if (commands && !itemEntry("Command", I, ".PredefinedEvent").empty()) {
+    if (commands && !itemEntry("Command", I, ".PredefinedEvent", firstMemo).empty()) {
       Charge(1);  // a skipped item still costs a turn
       continue;
     }
@@ -1139,10 +1182,10 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     std::string_view flag;
     if (commands) {
       // Compared as text, as the table holds it.
-      shape = itemEntry("Command", I, ".Param.Count") > "0";
+      shape = itemEntry("Command", I, ".Param.Count", secondMemo) > "0";
       flag = "ddCommand.Params";
     } else if (classes) {
-      shape = itemEntry("CustomClass", I, ".HoldsPluginAlias") == "1";
+      shape = itemEntry("CustomClass", I, ".HoldsPluginAlias", secondMemo) == "1";
       flag = "ddCustomClass.HoldsPluginAlias";
     }
     if (!Loop.Shapes[shape]) {

@@ -231,9 +231,14 @@ class TvltModelProcessor {
     struct Memo {
       std::string name;
       int line = -1;
+      int step = 0;  // from the line found before to this one
       std::uint32_t generation = 0;
     };
     int Find(std::string_view name, Memo& memo) const;
+    // ViewFirst for a name asked for once per item through the same memo.
+    std::string_view ViewFirst(std::string_view name, Memo& memo) const;
+    // Whether line holds name and is the first line with it: Find's answer.
+    bool IsLineOf(std::int64_t line, std::string_view name) const;
     // Set for a name found with a memo: rewrites the line in its own buffer.
     void Set(std::string_view name, std::string_view value, Memo& memo);
 

@@ -280,3 +280,34 @@ TEST_F(KstModelTool, LargeResultsGoOutInPiecesAndFailuresLeaveNoTrace) {
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
+
+// Table lines are read several bytes at a time: names and values of every length, a
+// backslash before or after the "=", every kind of line break and a last line without
+// one must read as they always did.
+TEST_F(KstModelTool, TableLinesOfEveryShapeReadAlike) {
+  const char* breaks[] = {"\r\n", "\n", "\r"};
+  std::string table, model, expected;
+  for (int n = 1; n <= 24; ++n) {
+    std::string name = "N";
+    name += std::to_string(n);
+    name.append(static_cast<std::size_t>(n % 9), n % 2 ? 'x' : '\\');  // a backslash in the name
+    std::string value(static_cast<std::size_t>(n), 'v'), shown = value;
+    if (n % 3 == 0) {
+      value.insert(static_cast<std::size_t>(n / 2), "\\n");
+      shown.insert(static_cast<std::size_t>(n / 2), "\r\n");
+    } else if (n % 3 == 1) {
+      value += "\\\\";
+      shown += "\\";
+    }
+    table.append(name).append("=").append(value);
+    if (n < 24) table += breaks[n % 3];  // the last line ends without a break
+    model.append("{#VAR ").append(name).append("}|");
+    expected.append(shown).append("|");
+  }
+  const std::string data = Write("data.txt", table);
+  const std::string ddir = Write("ddir.txt", "ddX=1\n");
+  const std::string main = Write("Main.pas", model);
+  const Result r = Run("-q -d '" + data + "' -s '" + ddir + "' '" + main + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected + "\r\n");
+}
