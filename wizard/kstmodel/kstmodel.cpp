@@ -73,62 +73,6 @@ bool IsCountName(std::string_view name) {
   return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
-// One line of a table: where it ends (its CR or LF, or the end of the text), where its
-// first "=" stands (the end when it has none) and whether a backslash follows that.
-struct LineScan {
-  std::size_t end, equals;
-  bool backslash;
-};
-
-// The bytes of x equal to c, as the high bit of each such byte (exactly: no other byte
-// is marked).
-std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t y = x ^ (kOnes * c);
-  const std::uint64_t t = ((y & (0x7F * kOnes)) + 0x7F * kOnes) | y;
-  return ~(t | 0x7F * kOnes);
-}
-
-// Scans the line starting at p eight bytes at a time: a table of a million lines is read
-// in one pass instead of a search per character looked for.
-LineScan ScanLine(std::string_view text, std::size_t p) {
-  LineScan r{text.size(), text.size(), false};
-  std::size_t i = p;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, text.data() + i, 8);
-    const std::uint64_t breaks = BytesEqual(x, '\n') | BytesEqual(x, '\r');
-    // The bytes of this word that belong to the line.
-    const std::uint64_t within =
-        breaks ? (breaks & (0 - breaks)) - 1 : ~std::uint64_t{0};  // below the first break
-    std::uint64_t slashes = BytesEqual(x, '\\') & within;
-    if (r.equals == text.size()) {
-      if (const std::uint64_t eq = BytesEqual(x, '=') & within) {
-        const std::uint64_t first = eq & (0 - eq);
-        r.equals = i + static_cast<std::size_t>(__builtin_ctzll(first)) / 8;
-        slashes &= ~((first << 1) - 1);  // only those after it
-      } else {
-        slashes = 0;
-      }
-    }
-    r.backslash = r.backslash || slashes != 0;
-    if (breaks) {
-      r.end = i + static_cast<std::size_t>(__builtin_ctzll(breaks)) / 8;
-      if (r.equals > r.end) r.equals = r.end;
-      return r;
-    }
-  }
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') break;
-    if (c == '=' && r.equals == text.size()) r.equals = i;
-    else if (c == '\\' && r.equals != text.size()) r.backslash = true;
-  }
-  r.end = i;
-  if (r.equals > r.end) r.equals = r.end;
-  return r;
-}
-
 // Reads a Name=Value table file into table; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
 // file and line, go to warnings. Lines are split as the string list splits a text (CR LF, a
@@ -156,8 +100,10 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
       file->Release(released, p);
       released = p;
     }
-    const LineScan scan = ScanLine(bytes, p);
-    std::size_t q = scan.end;
+    const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
+    std::size_t q = nl ? static_cast<std::size_t>(nl - data) : size;
+    if (const void* cr = std::memchr(data + p, '\r', q - p))
+      q = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
     const std::string_view line(data + p, q - p);
     const std::size_t lineStart = p;
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
@@ -165,14 +111,14 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
     std::size_t first = 0;
     while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
     if (first == line.size() || line[first] == ';') continue;
-    const std::size_t eq = scan.equals - lineStart;
-    if (scan.equals == scan.end || eq == 0) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) {
       error = Shown(path) + ":" + IntToStr(lineNo) + ": expected Name=Value, found \"" +
               std::string(line) + "\"";
       return false;
     }
     const std::string_view raw = line.substr(eq + 1);
-    if (!scan.backslash) {
+    if (raw.find('\\') == std::string_view::npos) {
       table.Starts.push_back(static_cast<std::uint32_t>(lineStart));
       table.Ends.push_back(static_cast<std::uint32_t>(lineStart + line.size()));
     } else {
