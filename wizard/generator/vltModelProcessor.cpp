@@ -368,7 +368,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   // the same hash is taken for a later line of the same name without comparing the two:
   // that only keeps FindNear from answering with it, and Find, which compares the names,
   // answers instead. Comparing would read lines of the table all over again.
-  constexpr std::size_t kBatch = std::size_t{1} << 16;
+  constexpr std::size_t kBatch = std::size_t{1} << 18;
   int shift = 0;
   while ((size >> shift) > 4096) ++shift;
   const auto region = [&](std::uint32_t h) { return Home(h) >> shift; };
@@ -398,20 +398,40 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     const std::uint32_t h = HashName<true>(s, !list_->CaseSensitive, &eq);
     if (eq < s.size()) batch.push_back(Slot{h, line});
     // The line is at hand: note its control bytes (most lines hold none).
-    if (HasControlByte(s))
-      for (const unsigned char c : s)
-        if (c < 32) controls_ |= std::uint32_t{1} << c;
+    controls_ |= TDataText::ControlBytesOf(s);
     if (batch.size() == kBatch) place();
   };
   for (int i = 0; i < count; ++i) add(i);
-  // A table kept in its file is read through once here: what has been read goes back.
-  for (int i = 0; i < baseCount; ++i) {
-    add(kBase + i);
-    if ((i + 1) % static_cast<int>(kBatch) == 0)
-      base_->Release(static_cast<std::size_t>(i + 1) - kBatch, static_cast<std::size_t>(i));
+  if (base_ && base_->Hashes.size() == base_->Count() && !list_->CaseSensitive) {
+    // Hashed as the table was read: its lines need not be read again.
+    for (int i = 0; i < baseCount; ++i) {
+      batch.push_back(Slot{base_->Hashes[static_cast<std::size_t>(i)], kBase + i});
+      if (batch.size() == kBatch) place();
+    }
+    controls_ |= base_->ControlBytes;
+  } else {
+    // A table kept in its file is read through once here: what has been read goes back.
+    for (int i = 0; i < baseCount; ++i) {
+      add(kBase + i);
+      if ((i + 1) % static_cast<int>(kBatch) == 0)
+        base_->Release(static_cast<std::size_t>(i + 1) - kBatch, static_cast<std::size_t>(i));
+    }
+    if (base_) base_->Release(0, base_->Count());
   }
   place();
-  if (base_) base_->Release(0, base_->Count());
+}
+
+std::uint32_t TvltModelProcessor::TDataText::EntryHash(std::string_view entry) {
+  std::size_t eq = 0;
+  return HashName<true>(entry, true, &eq);
+}
+
+std::uint32_t TvltModelProcessor::TDataText::ControlBytesOf(std::string_view entry) {
+  std::uint32_t bytes = 0;
+  if (HasControlByte(entry))
+    for (const unsigned char c : entry)
+      if (c < 32) bytes |= std::uint32_t{1} << c;
+  return bytes;
 }
 
 // Indexes a line under its name, unless it has none or an earlier line has the same one.

@@ -126,6 +126,14 @@ class TvltModelProcessor {
     std::vector<std::uint32_t> Ends;
     std::vector<std::uint32_t> Starts;
     std::shared_ptr<const TInputBytes> File;
+    // Filled in by a reader that has each entry at hand anyway, so that indexing a large
+    // table needs no second pass over it: for every entry (each holding "="), the hash of
+    // its name as EntryHash gives it, and the bytes below 32 all entries hold, bit c for
+    // byte c, as ControlBytesOf gives them. Left empty, the index works them out itself.
+    std::vector<std::uint32_t> Hashes;
+    std::uint32_t ControlBytes = 0;
+    static std::uint32_t EntryHash(std::string_view entry);
+    static std::uint32_t ControlBytesOf(std::string_view entry);
     std::size_t Count() const { return Ends.size(); }
     std::string_view Entry(std::size_t i) const {
       if (Starts.empty()) {

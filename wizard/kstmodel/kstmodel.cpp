@@ -140,6 +140,8 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
       table.Ends.push_back(static_cast<std::uint32_t>(text.size()));
     }
     const std::string_view entry = table.Entry(table.Count() - 1);
+    table.Hashes.push_back(Table::EntryHash(entry));
+    table.ControlBytes |= Table::ControlBytesOf(entry);
     if (IsCountName(entry.substr(0, eq))) {
       int count = 0;
       if (!TryStrToInt(entry.substr(eq + 1), count) || count < 0)
@@ -152,6 +154,7 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
   file->Release(released, size);
   table.Starts.shrink_to_fit();
   table.Ends.shrink_to_fit();
+  table.Hashes.shrink_to_fit();
   return true;
 }
 
