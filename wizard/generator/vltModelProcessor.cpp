@@ -36,8 +36,8 @@ std::string_view Copy(std::string_view s, std::size_t pos, std::size_t count) {
   return s.substr(pos - 1, count);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+inline bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
 }
 
 // int(x, d): the text read as a whole number, d when it is not one.
@@ -220,6 +220,10 @@ TNextPoundResult TvltModelProcessor::NextPound(std::string_view S, std::string_v
 void TvltModelProcessor::TNameIndex::Attach(TStringList& list, const TDataText* base) {
   list_ = &list;
   base_ = base && base->Count() > 0 ? base : nullptr;
+  const bool located = base_ && !base_->Starts.empty();
+  baseStarts_ = located ? base_->Starts.data() : nullptr;
+  baseEnds_ = located ? base_->Ends.data() : nullptr;
+  baseFile_ = located && base_->File ? base_->File->Bytes().data() : nullptr;
   sorted_ = list.Sorted();
   attachedCount_ = list.Count();
   changed_.assign(static_cast<std::size_t>(attachedCount_), false);
@@ -233,6 +237,8 @@ void TvltModelProcessor::TNameIndex::Attach(TStringList& list, const TDataText* 
 void TvltModelProcessor::TNameIndex::Detach() {
   list_ = nullptr;
   base_ = nullptr;
+  baseStarts_ = baseEnds_ = nullptr;
+  baseFile_ = nullptr;
   slots_.clear();
   first_.clear();
   firstBase_.clear();
@@ -479,11 +485,11 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 // counts only when it is the first line with its name, so the result is always Find's.
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0) {
+    // The cheap tests first: most lines tried differ in the length of their name.
     const auto at = [&](int j) {
-      if (!IsFirst(j)) return false;
       const std::string_view s = LineAt(j);
       return s.size() > name.size() && s[name.size()] == '=' &&
-             SameName(s.substr(0, name.size()), name) &&
+             SameName(s.substr(0, name.size()), name) && IsFirst(j) &&
              name.find('=') == std::string_view::npos;
     };
     const int last = std::min(hint_ + 16, LastOf(hint_));
@@ -1280,7 +1286,7 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   }
   Resolve(Node.Name, scratch_);
   const std::string_view value = scratch_.Value;
-  if (value.empty() || Node.Excepts.IndexOf(value) >= 0) return;
+  if (value.empty() || (Node.Excepts.Count() > 0 && Node.Excepts.IndexOf(value) >= 0)) return;
   const bool comma = std::string_view(Node.Context) == "UnitUsesClause"sv;
   Charge(value.size() + comma);
   const std::size_t at = R.size();

@@ -265,7 +265,15 @@ class TvltModelProcessor {
     // A line read through the list's iterator: inline, where indexing the list checks the
     // index out of line, and Find and the index read lines by the million.
     std::string_view LineAt(int i) const {
-      if (i >= kBase) return base_->Entry(static_cast<std::size_t>(i - kBase));
+      if (i >= kBase) {
+        // TDataText::Entry, with the file's bytes looked up once per attachment.
+        const std::size_t k = static_cast<std::size_t>(i - kBase);
+        if (!baseStarts_) return base_->Entry(k);
+        const std::uint32_t from = baseStarts_[k];
+        const char* bytes = from & TDataText::kInText ? base_->Text.data() : baseFile_;
+        const std::uint32_t at = from & ~TDataText::kInText;
+        return std::string_view(bytes + at, baseEnds_[k] - at);
+      }
       return (list_->begin() + i)->s;
     }
     bool IsFirst(int line) const {
@@ -297,6 +305,9 @@ class TvltModelProcessor {
     void Rebuild();
     TStringList* list_ = nullptr;
     const TDataText* base_ = nullptr;  // null when there is none
+    const std::uint32_t* baseStarts_ = nullptr;  // its Starts, when it has them
+    const std::uint32_t* baseEnds_ = nullptr;
+    const char* baseFile_ = nullptr;
     std::vector<bool> firstBase_;
     bool sorted_ = false;  // a sorted list moves lines on every change: no index, a copy to undo
     std::vector<Slot> slots_;
