@@ -1,7 +1,7 @@
 #include "vltModelProcessor.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -313,8 +313,9 @@ std::uint32_t HashName(std::string_view s, bool fold, std::size_t* eq = nullptr)
     *eq = n;
   }
   if (i < n) {
+    // The last bytes one by one: a copy of a length known only now is a library call.
     std::uint64_t x = 0;
-    std::memcpy(&x, s.data() + i, n - i);
+    for (std::size_t k = n; k > i; --k) x = (x << 8) | static_cast<unsigned char>(s[k - 1]);
     mix(x);
   }
   h ^= n;
@@ -352,6 +353,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   hint_ = -1;
   used_ = 0;
   controls_ = 0;
+  braces_ = sorted_;  // a sorted list's lines are not looked at here
   // A sorted list is searched by its own means; only the base text is indexed then.
   if (sorted_ && !base_) return;
   const int count = sorted_ ? 0 : list_->Count();
@@ -405,6 +407,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
     if (eq < s.size()) batch.push_back(Slot{h, line});
     // The line is at hand: note its control bytes (most lines hold none).
     controls_ |= TDataText::ControlBytesOf(s);
+    braces_ = braces_ || s.find('{') != std::string_view::npos;
     if (batch.size() == kBatch) place();
   };
   for (int i = 0; i < count; ++i) add(i);
@@ -415,6 +418,7 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
       if (batch.size() == kBatch) place();
     }
     controls_ |= base_->ControlBytes;
+    braces_ = braces_ || base_->Braces;
   } else {
     // A table kept in its file is read through once here: what has been read goes back.
     for (int i = 0; i < baseCount; ++i) {
@@ -427,9 +431,8 @@ void TvltModelProcessor::TNameIndex::Rebuild() {
   place();
 }
 
-std::uint32_t TvltModelProcessor::TDataText::EntryHash(std::string_view entry) {
-  std::size_t eq = 0;
-  return HashName<true>(entry, true, &eq);
+std::uint32_t TvltModelProcessor::TDataText::NameHash(std::string_view name) {
+  return HashName<false>(name, true);
 }
 
 std::uint32_t TvltModelProcessor::TDataText::ControlBytesOf(std::string_view entry) {
@@ -547,6 +550,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
 
 // Set for an unsorted list, with what Find gave for the name.
 void TvltModelProcessor::TNameIndex::Put(std::string_view name, std::string_view value, int i) {
+  braces_ = braces_ || value.find('{') != std::string_view::npos;
   std::string line = std::string(name) + "=" + std::string(value);
   if (i >= 0 && !IsBase(i)) {
     Changing(i);
@@ -635,6 +639,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
     return;
   }
   Changing(i);
+  braces_ = braces_ || value.find('{') != std::string_view::npos;
   std::string& line = (*list_)[i];
   line.assign(name);
   line += '=';
@@ -1291,7 +1296,7 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   Charge(value.size() + comma);
   const std::size_t at = R.size();
   R += value;
-  if (valueBrace_ != '{' && value.find('{') != std::string_view::npos) {
+  if (valueBrace_ != '{' && data_.MayHoldBraces() && value.find('{') != std::string_view::npos) {
     std::replace(R.begin() + static_cast<std::ptrdiff_t>(at), R.end(), '{', valueBrace_);
     bracesHidden_ = true;
   }
@@ -1470,12 +1475,35 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Where the line starting at p ends: at the next CR or LF, or at the end.
-std::size_t LineEnd(const char* data, std::size_t p, std::size_t size) {
-  const void* lf = std::memchr(data + p, '\n', size - p);
-  const std::size_t q = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
-  const void* cr = std::memchr(data + p, '\r', q - p);
-  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : q;
+// The first of data[0, n) equal to a, b or c, or n when there is none. The texts searched
+// here are lines of a few dozen bytes, short for a library search apiece: sixteen bytes
+// are compared at a time where the processor can, one at a time elsewhere.
+inline std::size_t FindAnyOf3(const char* data, std::size_t n, char a, char b, char c) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                     _mm_cmpeq_epi8(x, vc));
+    if (const int m = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (data[i] == a || data[i] == b || data[i] == c) return i;
+  return n;
+}
+
+// Where the line starting at p ends (at the next CR or LF, or at the end), and whether a
+// mark byte stands in it before that.
+std::size_t LineEnd(const char* data, std::size_t p, std::size_t size, char mark, bool& marked) {
+  marked = false;
+  for (;;) {
+    p += FindAnyOf3(data + p, size - p, '\n', '\r', mark != 0 ? mark : '\n');
+    if (p == size || data[p] == '\n' || data[p] == '\r') return p;
+    marked = true;
+    ++p;
+  }
 }
 
 }  // namespace
@@ -1497,11 +1525,6 @@ bool TvltModelProcessor::OnlyMarkers(std::string_view line, bool oldMarks) const
       break;
   }
   return line.empty();
-}
-
-bool TvltModelProcessor::HasMarker(std::string_view line, bool oldMarks) const {
-  return (markByte_ != 0 && line.find(markByte_) != std::string_view::npos) ||
-         (oldMarks && line.find(kMarker) != std::string_view::npos);
 }
 
 // Writes the line with every mark taken out to out, which may be the line's own start
@@ -1549,11 +1572,12 @@ void TvltModelProcessor::CleanupMarkers(std::string& R) const {
     return line.size();
   };
   for (std::size_t p = 0; p < size;) {
-    std::size_t q = LineEnd(data, p, size);
+    bool marked = false;
+    std::size_t q = LineEnd(data, p, size, markByte_, marked);
     const std::string_view line(data + p, q - p);
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
     p = q;
-    const bool marked = HasMarker(line, oldMarks);
+    if (!marked && oldMarks) marked = line.find(kMarker) != std::string_view::npos;
     if (marked && OnlyMarkers(line, oldMarks)) continue;
     if (copying) {
       const std::size_t at = tail.size();

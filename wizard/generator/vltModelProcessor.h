@@ -128,11 +128,13 @@ class TvltModelProcessor {
     std::shared_ptr<const TInputBytes> File;
     // Filled in by a reader that has each entry at hand anyway, so that indexing a large
     // table needs no second pass over it: for every entry (each holding "="), the hash of
-    // its name as EntryHash gives it, and the bytes below 32 all entries hold, bit c for
-    // byte c, as ControlBytesOf gives them. Left empty, the index works them out itself.
+    // its name (the part before the first "=") as NameHash gives it; the bytes below 32
+    // all entries hold, bit c for byte c, as ControlBytesOf gives them; whether any holds
+    // a "{". Hashes left empty, the index works them out itself.
     std::vector<std::uint32_t> Hashes;
     std::uint32_t ControlBytes = 0;
-    static std::uint32_t EntryHash(std::string_view entry);
+    bool Braces = false;
+    static std::uint32_t NameHash(std::string_view name);
     static std::uint32_t ControlBytesOf(std::string_view entry);
     std::size_t Count() const { return Ends.size(); }
     std::string_view Entry(std::size_t i) const {
@@ -232,6 +234,8 @@ class TvltModelProcessor {
     void Undo();
     // The bytes below 32 that the lines indexed last hold, bit c for byte c.
     std::uint32_t ControlBytes() const { return controls_; }
+    // Whether a value may hold "{" (false: none of the lines does).
+    bool MayHoldBraces() const { return braces_; }
     // A name looked up before, remembered with the line it was found on: a line once
     // found keeps its place and its name for the rest of a run (lines are changed in
     // place or added at the end), so asking again needs no hashing. Valid only for the
@@ -315,6 +319,7 @@ class TvltModelProcessor {
     mutable int hint_ = -1;    // the line FindNear found last
     std::size_t used_ = 0;
     std::uint32_t controls_ = 0;
+    bool braces_ = true;
     // Undo record: lines added after the first `attachedCount_` go, and each original line
     // changed keeps its first old text.
     int attachedCount_ = 0;
@@ -360,7 +365,6 @@ class TvltModelProcessor {
   void CleanupMarkers(std::string& R) const;
   // oldMarks: the text holds the mark of old ({REMOVE_ME}) somewhere.
   bool OnlyMarkers(std::string_view line, bool oldMarks) const;
-  bool HasMarker(std::string_view line, bool oldMarks) const;
   std::size_t StripMarkers(char* out, std::string_view line, bool oldMarks) const;
   void Charge(std::size_t bytes);
 

@@ -140,8 +140,9 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
       table.Ends.push_back(static_cast<std::uint32_t>(text.size()));
     }
     const std::string_view entry = table.Entry(table.Count() - 1);
-    table.Hashes.push_back(Table::EntryHash(entry));
+    table.Hashes.push_back(Table::NameHash(entry.substr(0, eq)));
     table.ControlBytes |= Table::ControlBytesOf(entry);
+    table.Braces = table.Braces || entry.find('{') != std::string_view::npos;
     if (IsCountName(entry.substr(0, eq))) {
       int count = 0;
       if (!TryStrToInt(entry.substr(eq + 1), count) || count < 0)
