@@ -93,6 +93,13 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
   const std::size_t size = bytes.size();
   // A table saved as UTF-8 by an editor on Windows may start with a byte order mark.
   std::size_t p = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  // Room for as many entries as the file could hold (an entry and its line break take
+  // three bytes at least), so that the offsets are never moved while they grow: memory
+  // never written to costs address space only.
+  const std::size_t most = size / 3 + 1;
+  table.Starts.reserve(most);
+  table.Ends.reserve(most);
+  table.Hashes.reserve(most);
   constexpr std::size_t kReleaseEvery = std::size_t{8} << 20;
   std::size_t released = 0;
   for (int lineNo = 1; p < size; ++lineNo) {
@@ -153,9 +160,7 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
     }
   }
   file->Release(released, size);
-  table.Starts.shrink_to_fit();
-  table.Ends.shrink_to_fit();
-  table.Hashes.shrink_to_fit();
+
   return true;
 }
 
