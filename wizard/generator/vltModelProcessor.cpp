@@ -276,22 +276,18 @@ inline bool HasControlByte(std::string_view s) {
   return false;
 }
 
-// Hashes a name eight bytes at a time, with ASCII letters folded to upper case when fold
-// is set (bytes above 127 are left alone, as everywhere here). With stopAtEquals the name
-// is the part of s before its first "=" (all of s when it has none), found on the way, and
-// *eq is set to where it ends: the same hash as of that part alone.
+// Hashes a name eight bytes at a time. With fold, names that differ only in the case of
+// ASCII letters hash alike: bit 5 of every byte is set, which is all that tells an upper-
+// case letter from its lower-case one (a few other bytes then meet too, '@' and '`' say;
+// names are compared after the hash anyway). With stopAtEquals the name is the part of s
+// before its first "=" (all of s when it has none), found on the way, and *eq is set to
+// where it ends: the same hash as of that part alone.
 template <bool stopAtEquals>
 std::uint32_t HashName(std::string_view s, bool fold, std::size_t* eq = nullptr) {
+  const std::uint64_t caseBits = fold ? 0x20 * kOnes : 0;
   std::uint64_t h = 0x9E3779B97F4A7C15ull;
   const auto mix = [&](std::uint64_t x) {
-    if (fold) {
-      const std::uint64_t low7 = x & (0x7F * kOnes);
-      const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;  // high bit: >= 'a'
-      const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: > 'z'
-      const std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * kOnes);
-      x -= lower >> 2;  // 0x80 >> 2 is the 0x20 between the cases
-    }
-    h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (x | caseBits)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   };
   std::size_t n = s.size();
@@ -313,9 +309,15 @@ std::uint32_t HashName(std::string_view s, bool fold, std::size_t* eq = nullptr)
     *eq = n;
   }
   if (i < n) {
-    // The last bytes one by one: a copy of a length known only now is a library call.
+    // The last bytes: the eight bytes ending with them, shifted down, where the name has
+    // eight (a copy of a length known only now would be a library call), else one by one.
     std::uint64_t x = 0;
-    for (std::size_t k = n; k > i; --k) x = (x << 8) | static_cast<unsigned char>(s[k - 1]);
+    if (n >= 8) {
+      std::memcpy(&x, s.data() + n - 8, 8);
+      x >>= 8 * (8 - (n - i));
+    } else {
+      for (std::size_t k = n; k > i; --k) x = (x << 8) | static_cast<unsigned char>(s[k - 1]);
+    }
     mix(x);
   }
   h ^= n;
@@ -1532,6 +1534,14 @@ bool TvltModelProcessor::OnlyMarkers(std::string_view line, bool oldMarks) const
 std::size_t TvltModelProcessor::StripMarkers(char* out, std::string_view line,
                                              bool oldMarks) const {
   std::size_t w = 0;
+  if (!oldMarks && markByte_ != 0) {
+    // Only mark bytes to take out, a few in a short line: byte by byte, forwards (out is
+    // never ahead of what is read).
+    const char mark = markByte_;
+    for (const char c : line)
+      if (c != mark) out[w++] = c;
+    return w;
+  }
   const auto put = [&](std::string_view piece) {
     if (!piece.empty()) std::memmove(out + w, piece.data(), piece.size());
     w += piece.size();
