@@ -712,6 +712,7 @@ bool TvltModelProcessor::Run(std::string& ErrorText, std::string* Whole, const T
   work_ = 0;
   loopDepth_ = 0;
   ++indexVersion_;  // the tables may have changed since the last run
+  ++commandVersion_;
   sink_ = Sink;
   handedOver_ = 0;
   nextHandOver_ = std::max<std::size_t>(PieceBytes, 1);
@@ -1202,11 +1203,24 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     name += field;
     return data_.ViewFirst(name, memo);
   };
+  // Whether this loop's item decides where Resolve finds the current command's fields
+  // ("Command.#I.") or the current parameter's ("Command.#c.Param.#I.", while no loop in
+  // its body has moved on to another command): set here, Resolve need not work it out.
+  const bool commandFields = commands && list.Key == "Command";
+  const bool paramFields = Loop.Name == "Command.Param" && list.Count > 0;
+  const std::uint64_t commandVersion = commandVersion_;
   for (int I = 0; I < count; ++I) {
     ++indexVersion_;
-    data_.Set(indexName,
-              std::string_view(number, std::to_chars(number, number + sizeof number, I).ptr),
-              indexMemo);
+    if (SameText(indexName, "Command.Index")) ++commandVersion_;
+    const std::string_view itemNumber(number, std::to_chars(number, number + sizeof number, I).ptr);
+    data_.Set(indexName, itemNumber, indexMemo);
+    if (commandFields) {
+      commandPrefix_.prefix.assign("Command.#").append(itemNumber) += '.';
+      commandPrefix_.version = indexVersion_;
+    } else if (paramFields && commandVersion == commandVersion_) {
+      paramPrefix_.prefix.assign(list.Key).append(".#").append(itemNumber) += '.';
+      paramPrefix_.version = indexVersion_;
+    }
     if (commands && !itemEntry("Command", I, ".PredefinedEvent", firstMemo).empty()) {
       Charge(1);  // a skipped item still costs a turn
       continue;

@@ -382,6 +382,7 @@ class TvltModelProcessor {
     std::string prefix;
   };
   std::uint64_t indexVersion_ = 1;
+  std::uint64_t commandVersion_ = 1;  // changes whenever Command.Index may have
   TPrefixCache commandPrefix_, paramPrefix_, listPrefix_;
   // And a counter's value and step, read and written once per value it fills in.
   TNameIndex::Memo counterValue_, counterStep_;
