@@ -1336,8 +1336,49 @@ void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T) {
   // out leaves at most a mark, and what it keeps it keeps as it is), so the result can be
   // written over the text from the front: the whole result is not held twice.
   if (!DirectivePass(T, markByte_ != 0 ? &T : nullptr, R)) T = std::move(R);
-  if (T.find(marker_) != std::string::npos || T.find(kMarker) != std::string::npos)
+  const bool oldMarks = T.find(kMarker) != std::string::npos;
+  if (markByte_ != 0 && !oldMarks)
+    CleanupMarkedLines(T);
+  else if (oldMarks || T.find(marker_) != std::string::npos)
     CleanupMarkers(T);
+}
+
+// The cleanup after the directive pass. Its text came out of the cleanup before it, so
+// every line ends in CR LF, and the pass, which takes out whole constructs only, kept it
+// that way; its marks are mark bytes. Only the lines holding one need a look: the text
+// between them moves as it is, in one piece.
+void TvltModelProcessor::CleanupMarkedLines(std::string& T) const {
+  char* data = T.data();
+  const std::size_t size = T.size();
+  const char mark = markByte_;
+  std::size_t w = 0;  // written so far, at the front of T
+  std::size_t p = 0;  // read so far
+  const auto move = [&](std::size_t from, std::size_t to) {
+    if (to > from && w != from) std::memmove(data + w, data + from, to - from);
+    w += to - from;
+  };
+  while (p < size) {
+    const void* found = std::memchr(data + p, mark, size - p);
+    if (!found) {
+      move(p, size);
+      break;
+    }
+    const std::size_t m = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    const void* before = m > p ? ::memrchr(data + p, '\n', m - p) : nullptr;
+    const std::size_t start =
+        before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : p;
+    move(p, start);
+    const void* after = std::memchr(data + m, '\n', size - m);
+    const std::size_t lf = after ? static_cast<std::size_t>(static_cast<const char*>(after) - data) : size;
+    const std::size_t end = lf < size && lf > start && data[lf - 1] == '\r' ? lf - 1 : lf;
+    p = lf < size ? lf + 1 : size;
+    const std::string_view line(data + start, end - start);
+    if (OnlyMarkers(line, false)) continue;
+    w += StripMarkers(data + w, line, false);
+    data[w++] = '\r';
+    data[w++] = '\n';
+  }
+  T.resize(w);
 }
 
 bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, std::string& R) {

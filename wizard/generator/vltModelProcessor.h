@@ -363,6 +363,7 @@ class TvltModelProcessor {
   // pass over it is the same alone as followed by more text.
   static bool DirectivesClosed(std::string_view S);
   void CleanupMarkers(std::string& R) const;
+  void CleanupMarkedLines(std::string& T) const;
   // oldMarks: the text holds the mark of old ({REMOVE_ME}) somewhere.
   bool OnlyMarkers(std::string_view line, bool oldMarks) const;
   std::size_t StripMarkers(char* out, std::string_view line, bool oldMarks) const;
