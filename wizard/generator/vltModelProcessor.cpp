@@ -804,45 +804,47 @@ void TvltModelProcessor::Charge(std::size_t bytes) {
 
 // The block pass ends in the marker cleanup, which leaves every line followed by CR LF:
 // the text is then what Output would give back, and the directive pass goes over it.
-void TvltModelProcessor::FinishPiece(std::string& T) {
+void TvltModelProcessor::FinishPiece(std::string& T, bool* Closed) {
   if (!T.empty()) CleanupMarkers(T);
-  ProcessDirectivesInPlace(T);
+  ProcessDirectivesInPlace(T, Closed);
+  if (Closed && !*Closed) return;
   if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
 }
 
-bool TvltModelProcessor::DirectivesClosed(std::string_view S) {
-  TScanCache cache;
-  TNextDirResult N;
-  int open = 0;
-  for (std::size_t P = 1;; P = N.NextPos) {
-    ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache, false);
-    if (N.Kind == 0) return open == 0;
-    if (!ConstructClosed(S, N)) return false;  // its parameter runs on to a "}" further on
-    if (N.Kind == kIfdef || N.Kind == kIfndef)
-      ++open;
-    else if (N.Kind == kEndif && open > 0)
-      --open;
-  }
-}
-
 // Every pass after the block pass works line by line or conditional by conditional, so
-// whole lines holding whole conditionals come out of them the same alone as within the
-// whole text: such a front part of the result is finished and handed over while the
-// loops go on. Where the front part ends inside a conditional, the next try waits until
-// the text has doubled, so that looking costs no more than the text itself.
+// whole lines holding whole conditionals, each construct with its "}", come out of them
+// the same alone as within the whole text: such a front part of the result is finished
+// and handed over while the loops go on. Where the front part ends inside a conditional,
+// the next try waits until the text has doubled, so that trying costs no more than the
+// text itself.
 void TvltModelProcessor::HandOver(std::string& R) {
   if (!sink_ || R.size() < nextHandOver_) return;
   const std::size_t lf = R.rfind('\n');
   const std::size_t cut = lf == std::string::npos ? 0 : lf + 1;
-  if (cut == 0 || !DirectivesClosed(std::string_view(R.data(), cut))) {
+  if (cut == 0) {
     nextHandOver_ = 2 * R.size();
     return;
   }
+  // The passes run over a copy of the front part, noting the switches they change: when
+  // it turns out not to be closed, the copy is dropped and the switches put back.
   piece_.assign(R.data(), cut);
+  std::vector<std::pair<int, std::string>> changed;
+  struct Log {
+    TvltModelProcessor& p;
+    ~Log() { p.ddirLog_ = nullptr; }
+  } log{*this};
+  ddirLog_ = &changed;
+  bool closed = true;
+  FinishPiece(piece_, &closed);
+  ddirLog_ = nullptr;
+  if (!closed) {
+    for (auto it = changed.rbegin(); it != changed.rend(); ++it) DDir.Put(it->first, it->second);
+    nextHandOver_ = 2 * R.size();
+    return;
+  }
   R.erase(0, cut);
   handedOver_ += cut;
   nextHandOver_ = std::max<std::size_t>(PieceBytes, 1);
-  FinishPiece(piece_);
   if (!piece_.empty() && !(*sink_)(piece_)) throw EModelLimit("The result could not be written.");
 }
 
@@ -1330,12 +1332,13 @@ std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool Top
   return R;
 }
 
-void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T) {
+void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T, bool* Closed) {
   std::string R;
   // With one-byte marks the pass never writes more than it has read (a construct it takes
   // out leaves at most a mark, and what it keeps it keeps as it is), so the result can be
   // written over the text from the front: the whole result is not held twice.
-  if (!DirectivePass(T, markByte_ != 0 ? &T : nullptr, R)) T = std::move(R);
+  if (!DirectivePass(T, markByte_ != 0 ? &T : nullptr, R, Closed)) T = std::move(R);
+  if (Closed && !*Closed) return;
   const bool oldMarks = T.find(kMarker) != std::string::npos;
   if (markByte_ != 0 && !oldMarks)
     CleanupMarkedLines(T);
@@ -1381,7 +1384,8 @@ void TvltModelProcessor::CleanupMarkedLines(std::string& T) const {
   T.resize(w);
 }
 
-bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, std::string& R) {
+bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, std::string& R,
+                                       bool* Closed) {
   // No charge here: this pass only ever takes text out, so the expansion bounds it.
   if (S.empty()) {
     if (Over) Over->clear();
@@ -1415,6 +1419,7 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
 
   for (;;) {
     ScanImpl(S, P, kDirOpener, kDirKeywords, N, &cache, false);
+    if (Closed && (N.Kind == 0 ? frame.Open() : !ConstructClosed(S, N))) *Closed = false;
     if (N.Kind == 0) {
       // A conditional still open here (unbalanced text) keeps its construct and
       // everything after it as written.
@@ -1426,7 +1431,10 @@ bool TvltModelProcessor::DirectivePass(const std::string& S, std::string* Over, 
       case kDefine:
       case kUndef: {
         const int i = ddir_.Find(N.Param);
-        if (i >= 0) ddir_.Set(N.Param, N.Kind == kDefine ? "1" : "0");
+        if (i >= 0) {
+          if (ddirLog_) ddirLog_->emplace_back(i, DDir[i]);
+          ddir_.Set(N.Param, N.Kind == kDefine ? "1" : "0");
+        }
         if (!frame.Open()) append(P, N.NextPos);
         break;
       }

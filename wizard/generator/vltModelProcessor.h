@@ -347,21 +347,21 @@ class TvltModelProcessor {
   void Resolve(std::string_view N, TResolvedView& r);
   void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
   std::string ProcessDirectives(const std::string& S, bool TopLevel);
-  void ProcessDirectivesInPlace(std::string& T);
+  void ProcessDirectivesInPlace(std::string& T, bool* Closed = nullptr);
   // The directive pass over S, into R, or over S itself when Over is S (returns whether
   // the result ended there).
-  bool DirectivePass(const std::string& S, std::string* Over, std::string& R);
+  bool DirectivePass(const std::string& S, std::string* Over, std::string& R,
+                     bool* Closed = nullptr);
   // The text a whole conditional of S stands for, handed to Out piece by piece.
   void ConditionalOutput(const std::string& S, const TDirNode& Node,
                          const std::function<void(std::string_view)>& Out);
   bool Run(std::string& ErrorText, std::string* Whole, const TSink* Sink);
-  // The passes after the block pass, over a piece of its result.
-  void FinishPiece(std::string& T);
+  // The passes after the block pass, over a piece of its result. With Closed, *Closed
+  // is set to false (and the piece left half done) when the piece ends inside a
+  // conditional or holds a construct whose "}" lies beyond it.
+  void FinishPiece(std::string& T, bool* Closed = nullptr);
   // With a sink: hands over the finished lines at the front of R once there are enough.
   void HandOver(std::string& R);
-  // The text holds only whole conditionals, each construct with its "}": the directive
-  // pass over it is the same alone as followed by more text.
-  static bool DirectivesClosed(std::string_view S);
   void CleanupMarkers(std::string& R) const;
   void CleanupMarkedLines(std::string& T) const;
   // oldMarks: the text holds the mark of old ({REMOVE_ME}) somewhere.
@@ -405,6 +405,8 @@ class TvltModelProcessor {
   std::size_t handedOver_ = 0;  // bytes of the block pass's result already handed over
   std::size_t nextHandOver_ = 0;
   std::string piece_;
+  // While a piece is tried: the switches DEFINE and UNDEF change, line and old text.
+  std::vector<std::pair<int, std::string>>* ddirLog_ = nullptr;
   int loopDepth_ = 0;  // loops being expanded, one in the other
   std::size_t workLimit_ = 0;
 };
