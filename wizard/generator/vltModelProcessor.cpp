@@ -643,8 +643,15 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
   Changing(i);
   braces_ = braces_ || value.find('{') != std::string_view::npos;
   std::string& line = (*list_)[i];
-  line.assign(name);
-  line += '=';
+  // The line keeps the name as it was last written: only the value changes when the
+  // name stands there already, as it does for a loop's index set item after item.
+  if (line.size() > name.size() && line[name.size()] == '=' &&
+      std::string_view(line).substr(0, name.size()) == name) {
+    line.resize(name.size() + 1);
+  } else {
+    line.assign(name);
+    line += '=';
+  }
   line += value;
 }
 
