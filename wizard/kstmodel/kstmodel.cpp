@@ -2,6 +2,9 @@
 // what a file turns into without running the wizard.
 #include <malloc.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -73,6 +76,67 @@ bool IsCountName(std::string_view name) {
   return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
+// What one look along a table line finds: where it ends (its CR or LF, or the end of the
+// text), where its first "=" stands (the end when it has none), whether a backslash
+// follows that or a "{" stands anywhere in it, and its bytes below 32 (bit c for byte c).
+struct LineScan {
+  std::size_t end, equals;
+  bool backslash = false, brace = false;
+  std::uint32_t controls = 0;
+};
+
+// Looks along the line starting at p once, sixteen bytes at a time where the processor
+// can: a table of a million lines is read in one pass instead of a search apiece for
+// each character that matters.
+LineScan ScanLine(std::string_view text, std::size_t p) {
+  LineScan r{text.size(), text.size()};
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = p;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eq = _mm_set1_epi8('='),
+                slash = _mm_set1_epi8('\\'), brace = _mm_set1_epi8('{'),
+                low = _mm_set1_epi8(31);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto bits = [&](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const unsigned breaks = bits(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+    const unsigned within = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFFu;
+    unsigned slashes = bits(_mm_cmpeq_epi8(x, slash)) & within;
+    if (r.equals == size) {
+      if (const unsigned e = bits(_mm_cmpeq_epi8(x, eq)) & within) {
+        const unsigned first = e & (0u - e);
+        r.equals = i + static_cast<std::size_t>(__builtin_ctz(e));
+        slashes &= ~((first << 1) - 1);  // those after it
+      } else {
+        slashes = 0;
+      }
+    }
+    r.backslash = r.backslash || slashes != 0;
+    r.brace = r.brace || (bits(_mm_cmpeq_epi8(x, brace)) & within) != 0;
+    // Bytes up to 31: those the unsigned minimum with 31 leaves as they are.
+    for (unsigned c = bits(_mm_cmpeq_epi8(_mm_min_epu8(x, low), x)) & within; c; c &= c - 1)
+      r.controls |= std::uint32_t{1} << static_cast<unsigned char>(data[i + static_cast<std::size_t>(__builtin_ctz(c))]);
+    if (breaks) {
+      r.end = i + static_cast<std::size_t>(__builtin_ctz(breaks));
+      if (r.equals > r.end) r.equals = r.end;
+      return r;
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c == '\n' || c == '\r') break;
+    if (c == '=' && r.equals == size) r.equals = i;
+    else if (c == '\\' && r.equals != size) r.backslash = true;
+    if (c == '{') r.brace = true;
+    if (c < 32) r.controls |= std::uint32_t{1} << c;
+  }
+  r.end = i;
+  if (r.equals > r.end) r.equals = r.end;
+  return r;
+}
+
 // Reads a Name=Value table file into table; on failure returns false with a message naming
 // the file (and the line, for a malformed entry). Warnings about its entries, naming the
 // file and line, go to warnings. Lines are split as the string list splits a text (CR LF, a
@@ -107,10 +171,8 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
       file->Release(released, p);
       released = p;
     }
-    const char* nl = static_cast<const char*>(std::memchr(data + p, '\n', size - p));
-    std::size_t q = nl ? static_cast<std::size_t>(nl - data) : size;
-    if (const void* cr = std::memchr(data + p, '\r', q - p))
-      q = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    const LineScan scan = ScanLine(bytes, p);
+    std::size_t q = scan.end;
     const std::string_view line(data + p, q - p);
     const std::size_t lineStart = p;
     if (q < size) q += (data[q] == '\r' && q + 1 < size && data[q + 1] == '\n') ? 2 : 1;
@@ -118,16 +180,17 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
     std::size_t first = 0;
     while (first < line.size() && static_cast<unsigned char>(line[first]) <= ' ') ++first;
     if (first == line.size() || line[first] == ';') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) {
+    const std::size_t eq = scan.equals - lineStart;
+    if (scan.equals == scan.end || eq == 0) {
       error = Shown(path) + ":" + IntToStr(lineNo) + ": expected Name=Value, found \"" +
               std::string(line) + "\"";
       return false;
     }
     const std::string_view raw = line.substr(eq + 1);
-    if (raw.find('\\') == std::string_view::npos) {
+    if (!scan.backslash) {
       table.Starts.push_back(static_cast<std::uint32_t>(lineStart));
       table.Ends.push_back(static_cast<std::uint32_t>(lineStart + line.size()));
+      table.ControlBytes |= scan.controls;
     } else {
       // "\n" becomes CR LF, "\\\\" one backslash.
       std::string& text = table.Text;
@@ -145,11 +208,12 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
         return false;
       }
       table.Ends.push_back(static_cast<std::uint32_t>(text.size()));
+      // The line breaks its escapes stand for are bytes of the entry too.
+      table.ControlBytes |= Table::ControlBytesOf(table.Entry(table.Count() - 1));
     }
     const std::string_view entry = table.Entry(table.Count() - 1);
     table.Hashes.push_back(Table::NameHash(entry.substr(0, eq)));
-    table.ControlBytes |= Table::ControlBytesOf(entry);
-    table.Braces = table.Braces || entry.find('{') != std::string_view::npos;
+    table.Braces = table.Braces || scan.brace;
     if (IsCountName(entry.substr(0, eq))) {
       int count = 0;
       if (!TryStrToInt(entry.substr(eq + 1), count) || count < 0)

@@ -282,8 +282,8 @@ TEST_F(KstModelTool, LargeResultsGoOutInPiecesAndFailuresLeaveNoTrace) {
 }
 
 // Table lines are read several bytes at a time: names and values of every length, a
-// backslash before or after the "=", every kind of line break and a last line without
-// one must read as they always did.
+// backslash before or after the "=", control bytes and braces near the start or the end,
+// every kind of line break and a last line without one must read as they always did.
 TEST_F(KstModelTool, TableLinesOfEveryShapeReadAlike) {
   const char* breaks[] = {"\r\n", "\n", "\r"};
   std::string table, model, expected;
@@ -292,6 +292,12 @@ TEST_F(KstModelTool, TableLinesOfEveryShapeReadAlike) {
     name += std::to_string(n);
     name.append(static_cast<std::size_t>(n % 9), n % 2 ? 'x' : '\\');  // a backslash in the name
     std::string value(static_cast<std::size_t>(n), 'v'), shown = value;
+    if (n % 4 == 0 && n % 3 == 2) {  // a control byte and a brace early and late
+      value.insert(0, "\x01{");
+      shown.insert(0, "\x01{");
+      value += "\x02{";
+      shown += "\x02{";
+    }
     if (n % 3 == 0) {
       value.insert(static_cast<std::size_t>(n / 2), "\\n");
       shown.insert(static_cast<std::size_t>(n / 2), "\r\n");
