@@ -491,11 +491,12 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   if (!sorted_ && hint_ >= 0) {
     // The cheap tests first: most lines tried differ in the length of their name.
+    const std::size_t n = name.size();
     const auto at = [&](int j) {
       const std::string_view s = LineAt(j);
-      return s.size() > name.size() && s[name.size()] == '=' &&
-             SameName(s.substr(0, name.size()), name) && IsFirst(j) &&
-             name.find('=') == std::string_view::npos;
+      return s.size() > n && s[n] == '=' &&
+             (std::memcmp(s.data(), name.data(), n) == 0 || SameName(s.substr(0, n), name)) &&
+             IsFirst(j) && name.find('=') == std::string_view::npos;
     };
     const int last = std::min(hint_ + 16, LastOf(hint_));
     for (int j = hint_ + 1; j <= last; ++j)
