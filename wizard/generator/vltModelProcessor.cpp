@@ -1145,8 +1145,7 @@ std::unique_ptr<TvltModelProcessor::TBlockPlan> TvltModelProcessor::PlanBlocks(s
           if (step >= 0) node->Step = IntToStr(IntOf(node->Options.ValueFromIndex(step), 0));
           node->Context = node->Options.Values("Context");
         }
-        copy(P, N.Pos);
-        mark();
+        copy(P, N.Pos);  // AppendVarValue marks the construct's place where that matters
         TBlockPlan::Op op(TBlockPlan::kValue);
         op.Node = std::move(node);
         ops.push_back(std::move(op));
@@ -1289,6 +1288,11 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   // Compared as views: a literal's length is known, where comparing with a char pointer
   // measures it on every value filled in.
   using namespace std::string_view_literals;
+  // The construct's place is marked, as every construct taken out is, so that a line left
+  // with nothing but marks and blanks goes. A value that is not blank keeps its line in
+  // any case, and the mark would only be taken out again: it is left out then (and still
+  // counted, as the text a run produces is).
+  Charge(marker_.size());
   const std::string_view name = Node.Name;
   if (name == "ZeeZee"sv || name == "Integer"sv) {
     const std::string valueName = Node.Name + ".Value";
@@ -1317,9 +1321,16 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
   }
   Resolve(Node.Name, scratch_);
   const std::string_view value = scratch_.Value;
-  if (value.empty() || (Node.Excepts.Count() > 0 && Node.Excepts.IndexOf(value) >= 0)) return;
+  if (value.empty() || (Node.Excepts.Count() > 0 && Node.Excepts.IndexOf(value) >= 0)) {
+    R += marker_;
+    return;
+  }
   const bool comma = std::string_view(Node.Context) == "UnitUsesClause"sv;
   Charge(value.size() + comma);
+  if (static_cast<unsigned char>(value.front()) <= 32 &&
+      std::all_of(value.begin(), value.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 32; }))
+    R += marker_;
   const std::size_t at = R.size();
   R += value;
   if (valueBrace_ != '{' && data_.MayHoldBraces() && value.find('{') != std::string_view::npos) {
