@@ -157,11 +157,16 @@ void ScanImpl(std::string_view S, std::size_t P, std::string_view opener,
   std::size_t F = 0;
   std::size_t keywordLength = 0;
   for (;;) {
-    F = Pos(opener, S, P);
-    if (F == 0) return;
+    if (P < 1) P = 1;
+    if (P > S.size()) return;
+    const std::size_t at = S.find(opener, P - 1);
+    if (at == std::string_view::npos) return;
+    F = at + 1;
     const std::string_view after = S.substr(F - 1 + opener.size());
+    // Every keyword starts with a letter: anything else after the opener is no construct.
+    const char lead = after.empty() ? '\0' : static_cast<char>(after.front() & ~0x20);
     for (std::size_t k = 0; k < N; ++k) {
-      if (StartsWithKeyword(after, keywords[k])) {
+      if (keywords[k].front() == lead && StartsWithKeyword(after, keywords[k])) {
         res.Kind = static_cast<std::uint8_t>(k + 1);
         res.Pos = F;
         keywordLength = keywords[k].size();
