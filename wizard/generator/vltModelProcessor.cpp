@@ -266,6 +266,15 @@ inline std::uint64_t BytesEqual(std::uint64_t x, unsigned char c) {
   return ~(t | 0x7F * kOnes);
 }
 
+// Whether s holds c: the values set during a run are a few digits, too short to be worth
+// a library search.
+inline bool HoldsByte(std::string_view s, char c) {
+  if (s.size() > 16) return s.find(c) != std::string_view::npos;
+  for (const char x : s)
+    if (x == c) return true;
+  return false;
+}
+
 // Whether s holds a byte below 32, looked for eight bytes at a time: a byte below 0x20
 // borrows through its high bit when 0x20 is taken from it, which no byte from 0x20 to 0x7F
 // does, and bytes from 0x80 up are ruled out by their own high bit.
@@ -558,7 +567,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
 
 // Set for an unsorted list, with what Find gave for the name.
 void TvltModelProcessor::TNameIndex::Put(std::string_view name, std::string_view value, int i) {
-  braces_ = braces_ || value.find('{') != std::string_view::npos;
+  braces_ = braces_ || HoldsByte(value, '{');
   std::string line = std::string(name) + "=" + std::string(value);
   if (i >= 0 && !IsBase(i)) {
     Changing(i);
@@ -647,7 +656,7 @@ void TvltModelProcessor::TNameIndex::Set(std::string_view name, std::string_view
     return;
   }
   Changing(i);
-  braces_ = braces_ || value.find('{') != std::string_view::npos;
+  braces_ = braces_ || HoldsByte(value, '{');
   std::string& line = (*list_)[i];
   // The line keeps the name as it was last written: only the value changes when the
   // name stands there already, as it does for a loop's index set item after item.
