@@ -1328,9 +1328,21 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
           static_cast<std::uint32_t>(IntOf(remembered(stepName, counterStep_), 0)));
       data_.Set(valueName, IntToStr(V), counterValue_);
     }
-    const std::string text = Node.Name == "ZeeZee" ? Format("zz:=%.3d;", {V}) : IntToStr(V);
-    Charge(text.size());
-    R += text;
+    // "zz:=%.3d;" for ZeeZee (at least three digits, after the sign), the plain number
+    // for Integer: written straight into the result, once for every item.
+    char digits[16];
+    const std::uint32_t magnitude =
+        V < 0 ? 0u - static_cast<std::uint32_t>(V) : static_cast<std::uint32_t>(V);
+    const std::size_t count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    const bool zz = name == "ZeeZee"sv;
+    const std::size_t zeros = zz && count < 3 ? 3 - count : 0;
+    Charge((zz ? 5 : 0) + (V < 0) + zeros + count);
+    if (zz) R += "zz:="sv;
+    if (V < 0) R += '-';
+    R.append(zeros, '0');
+    R.append(digits, count);
+    if (zz) R += ';';
     return;
   }
   Resolve(Node.Name, scratch_);

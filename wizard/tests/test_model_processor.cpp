@@ -240,6 +240,8 @@ TEST(ModelProcessor, CountersStepPerItemAndPersist) {
       {"{#BEGIN Command}{#VAR ZeeZee} {#VAR ZeeZee}|{#END}", "zz:=000; zz:=000;|zz:=002; zz:=004;|zz:=006; zz:=008;|\n"},
       {"{#BEGIN Command}{#VAR Integer InitialValue=$10 Step=x},{#END}", "16,16,16,\n"},
       {"{#BEGIN Command}{#VAR Integer Step=-5},{#END}", "0,-5,-10,\n"},
+      {"{#BEGIN Command}{#VAR ZeeZee InitialValue=-2 Step=-51} {#END}",
+       "zz:=-002; zz:=-053; zz:=-104; \n"},
       {"{#VAR ZeeZee} {#VAR ZeeZee}", "zz:=000; zz:=000;\n"},  // top level: no entries yet, step 0
   });
   // The counters are independent and their entries stay for the next file of the run.
