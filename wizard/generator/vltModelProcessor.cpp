@@ -824,10 +824,19 @@ void TvltModelProcessor::Charge(std::size_t bytes) {
         {static_cast<long long>(workLimit_ >> 20)}));
 }
 
+namespace {
+bool OnlyCrLf(std::string_view s);  // with the marker cleanup, below
+}  // namespace
+
 // The block pass ends in the marker cleanup, which leaves every line followed by CR LF:
 // the text is then what Output would give back, and the directive pass goes over it.
 void TvltModelProcessor::FinishPiece(std::string& T, bool* Closed) {
-  if (!T.empty()) CleanupMarkers(T);
+  // Lines that hold no mark come out of the cleanup as they are, when they already end in
+  // CR LF: then only the marked lines need a look, as after the directive pass.
+  if (markByte_ != 0 && OnlyCrLf(T) && T.find(kMarker) == std::string::npos)
+    CleanupMarkedLines(T);
+  else if (!T.empty())
+    CleanupMarkers(T);
   ProcessDirectivesInPlace(T, Closed);
   if (Closed && !*Closed) return;
   if (bracesHidden_) std::replace(T.begin(), T.end(), valueBrace_, '{');
@@ -1391,10 +1400,10 @@ void TvltModelProcessor::ProcessDirectivesInPlace(std::string& T, bool* Closed) 
     CleanupMarkers(T);
 }
 
-// The cleanup after the directive pass. Its text came out of the cleanup before it, so
-// every line ends in CR LF, and the pass, which takes out whole constructs only, kept it
-// that way; its marks are mark bytes. Only the lines holding one need a look: the text
-// between them moves as it is, in one piece.
+// The cleanup of a text whose every line ends in CR LF and whose marks are mark bytes (the
+// text after the directive pass: it came out of the cleanup before it, and the pass, which
+// takes out whole constructs only, kept it that way). Only the lines holding a mark need a
+// look: the text between them moves as it is, in one piece.
 void TvltModelProcessor::CleanupMarkedLines(std::string& T) const {
   char* data = T.data();
   const std::size_t size = T.size();
@@ -1602,6 +1611,19 @@ inline std::size_t FindAnyOf3(const char* data, std::size_t n, char a, char b, c
   for (; i < n; ++i)
     if (data[i] == a || data[i] == b || data[i] == c) return i;
   return n;
+}
+
+// Whether every line break of s is CR LF and s ends in one (or is empty).
+bool OnlyCrLf(std::string_view s) {
+  if (!s.empty() && (s.size() < 2 || s.substr(s.size() - 2) != "\r\n")) return false;
+  const char* data = s.data();
+  const std::size_t n = s.size();
+  for (std::size_t i = 0;;) {
+    i += FindAnyOf3(data + i, n - i, '\r', '\n', '\r');
+    if (i == n) return true;
+    if (data[i] != '\r' || i + 1 == n || data[i + 1] != '\n') return false;
+    i += 2;
+  }
 }
 
 // Where the line starting at p ends (at the next CR or LF, or at the end), and whether a

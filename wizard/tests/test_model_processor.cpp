@@ -73,6 +73,11 @@ TEST(ModelProcessor, TextWithoutConstructsComesOutUnchangedWithCrLf) {
       {"{REMOVE_ME}", ""},  // the marker is the processor's own and never survives
   };
   for (const auto& [model, expected] : cases) EXPECT_EQ(Process(p, model), expected) << model;
+  // Line breaks a value brings along are made CR LF too, lines of marks alone still go.
+  p.Data.Add(std::string("Lone=a\nb\rc"));
+  p.Data.Add("Blank=  ");
+  EXPECT_EQ(Process(p, "x{#VAR Lone}y\n{#VAR Blank}\n{#VAR Dummy} {#VAR Blank}|"),
+            "xa\r\nb\r\ncy\r\nDummy   |\r\n");
 }
 
 TEST(ModelProcessor, ScannersFindTheNextConstruct) {
