@@ -1168,6 +1168,18 @@ std::unique_ptr<TvltModelProcessor::TBlockPlan> TvltModelProcessor::PlanBlocks(s
           if (step >= 0) node->Step = IntToStr(IntOf(node->Options.ValueFromIndex(step), 0));
           node->Context = node->Options.Values("Context");
         }
+        {
+          const std::string_view name = node->Name;
+          if (name.size() > 14 && name.starts_with("Command.Param.") &&
+              name != "Command.Param.Index") {
+            node->FieldOf = 1;
+            node->FieldAt = 14;
+          } else if (name.size() > 8 && name.starts_with("Command.") &&
+                     !name.starts_with("Command.Param")) {
+            node->FieldOf = 2;
+            node->FieldAt = 8;
+          }
+        }
         copy(P, N.Pos);  // AppendVarValue marks the construct's place where that matters
         TBlockPlan::Op op(TBlockPlan::kValue);
         op.Node = std::move(node);
@@ -1354,8 +1366,24 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
     if (zz) R += ';';
     return;
   }
-  Resolve(Node.Name, scratch_);
-  const std::string_view value = scratch_.Value;
+  // A field of the current command or parameter, while the loops have not moved on since
+  // its place was worked out: its key put together on the stack and looked up straight
+  // away; everything else as Resolve resolves it.
+  std::string_view value;
+  const TPrefixCache* prefix = Node.FieldOf == 1   ? &paramPrefix_
+                               : Node.FieldOf == 2 ? &commandPrefix_
+                                                   : nullptr;
+  const std::string_view field = std::string_view(Node.Name).substr(Node.FieldAt);
+  char key[256];
+  if (prefix && prefix->version == indexVersion_ &&
+      prefix->prefix.size() + field.size() <= sizeof key) {
+    std::memcpy(key, prefix->prefix.data(), prefix->prefix.size());
+    std::memcpy(key + prefix->prefix.size(), field.data(), field.size());
+    value = data_.ViewNear(std::string_view(key, prefix->prefix.size() + field.size()));
+  } else {
+    Resolve(Node.Name, scratch_);
+    value = scratch_.Value;
+  }
   if (value.empty() || (Node.Excepts.Count() > 0 && Node.Excepts.IndexOf(value) >= 0)) {
     R += marker_;
     return;

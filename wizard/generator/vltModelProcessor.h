@@ -79,6 +79,11 @@ struct TBlockNode {
   TStringList Options;
   TStringList Excepts;
   std::string InitialValue, Step, Context;
+  // For a {#VAR}, worked out once when the text is read: a field of the current command's
+  // current parameter ("Command.Param.x", 1) or of the current command ("Command.x", 2),
+  // with where x starts in Name; 0 for any other name.
+  std::uint8_t FieldOf = 0;
+  std::size_t FieldAt = 0;
 };
 
 // What ResolveName makes of a name: the table key it stands for, its value, and the
