@@ -73,7 +73,9 @@ std::string Shown(const std::string& path) { return path == "-" ? "standard inpu
 // as a whole number, or a negative one, silently makes the loop run no times.
 bool IsCountName(std::string_view name) {
   constexpr std::string_view suffix = ".Count";
-  return name.size() > suffix.size() && SameText(name.substr(name.size() - suffix.size()), suffix);
+  // Most names end otherwise: their last letter tells without a comparison.
+  return name.size() > suffix.size() && (name.back() | 0x20) == 't' &&
+         SameText(name.substr(name.size() - suffix.size()), suffix);
 }
 
 // What one look along a table line finds: where it ends (its CR or LF, or the end of the
