@@ -502,7 +502,7 @@ int TvltModelProcessor::TNameIndex::Find(std::string_view name) const {
 // the hash table, which saves the cache misses of a large table (a line's text lies next
 // to the one before it in memory, a slot of the table anywhere). A line found there
 // counts only when it is the first line with its name, so the result is always Find's.
-int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
+int TvltModelProcessor::TNameIndex::FindNear(std::string_view name, bool plain) const {
   if (!sorted_ && hint_ >= 0) {
     // The cheap tests first: most lines tried differ in the length of their name.
     const std::size_t n = name.size();
@@ -510,7 +510,7 @@ int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
       const std::string_view s = LineAt(j);
       return s.size() > n && s[n] == '=' &&
              (std::memcmp(s.data(), name.data(), n) == 0 || SameName(s.substr(0, n), name)) &&
-             IsFirst(j) && name.find('=') == std::string_view::npos;
+             IsFirst(j) && (plain || name.find('=') == std::string_view::npos);
     };
     const int last = std::min(hint_ + 16, LastOf(hint_));
     for (int j = hint_ + 1; j <= last; ++j)
@@ -526,9 +526,12 @@ int TvltModelProcessor::TNameIndex::FindNear(std::string_view name) const {
   return i;
 }
 
-std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name) const {
-  const int i = FindNear(name);
-  return i < 0 ? std::string_view() : ViewAt(i, name.size());
+std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name, bool plain) const {
+  const int i = FindNear(name, plain);
+  if (i < 0) return std::string_view();
+  // The line found under the name has its "=" right after it.
+  const std::string_view s = LineAt(i);
+  return s.substr(name.size() + 1);
 }
 
 std::string_view TvltModelProcessor::TNameIndex::ViewFirst(std::string_view name) const {
@@ -1174,10 +1177,12 @@ std::unique_ptr<TvltModelProcessor::TBlockPlan> TvltModelProcessor::PlanBlocks(s
               name != "Command.Param.Index") {
             node->FieldOf = 1;
             node->FieldAt = 14;
+            node->FieldPlain = name.find('=') == std::string_view::npos;
           } else if (name.size() > 8 && name.starts_with("Command.") &&
                      !name.starts_with("Command.Param")) {
             node->FieldOf = 2;
             node->FieldAt = 8;
+            node->FieldPlain = name.find('=') == std::string_view::npos;
           }
         }
         copy(P, N.Pos);  // AppendVarValue marks the construct's place where that matters
@@ -1379,7 +1384,8 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
       prefix->prefix.size() + field.size() <= sizeof key) {
     std::memcpy(key, prefix->prefix.data(), prefix->prefix.size());
     std::memcpy(key + prefix->prefix.size(), field.data(), field.size());
-    value = data_.ViewNear(std::string_view(key, prefix->prefix.size() + field.size()));
+    value = data_.ViewNear(std::string_view(key, prefix->prefix.size() + field.size()),
+                           Node.FieldPlain);
   } else {
     Resolve(Node.Name, scratch_);
     value = scratch_.Value;

@@ -84,6 +84,7 @@ struct TBlockNode {
   // with where x starts in Name; 0 for any other name.
   std::uint8_t FieldOf = 0;
   std::size_t FieldAt = 0;
+  bool FieldPlain = false;  // the name holds no "="
 };
 
 // What ResolveName makes of a name: the table key it stands for, its value, and the
@@ -228,8 +229,9 @@ class TvltModelProcessor {
     std::string_view ViewAt(int line) const;
     std::string_view ViewAt(int line, std::size_t nameSize) const;
     // Find and View for an item's field, trying the lines after the previous one first.
-    int FindNear(std::string_view name) const;
-    std::string_view ViewNear(std::string_view name) const;
+    // plain: the caller knows that the name holds no "=".
+    int FindNear(std::string_view name, bool plain = false) const;
+    std::string_view ViewNear(std::string_view name, bool plain = false) const;
     // View for the first field read of an item, which lies beyond the lines read last:
     // straight to the index, and the item's next fields are then looked for near it.
     std::string_view ViewFirst(std::string_view name) const;
