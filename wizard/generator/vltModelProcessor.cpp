@@ -534,13 +534,6 @@ std::string_view TvltModelProcessor::TNameIndex::ViewNear(std::string_view name,
   return s.substr(name.size() + 1);
 }
 
-std::string_view TvltModelProcessor::TNameIndex::ViewFirst(std::string_view name) const {
-  const int i = Find(name);
-  if (i < 0) return std::string_view();
-  hint_ = i;
-  return ViewAt(i, name.size());
-}
-
 std::string_view TvltModelProcessor::TNameIndex::ViewAt(int line) const {
   const std::string_view s = LineAt(line);
   const auto eq = s.find('=');

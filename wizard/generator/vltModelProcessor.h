@@ -232,9 +232,7 @@ class TvltModelProcessor {
     // plain: the caller knows that the name holds no "=".
     int FindNear(std::string_view name, bool plain = false) const;
     std::string_view ViewNear(std::string_view name, bool plain = false) const;
-    // View for the first field read of an item, which lies beyond the lines read last:
-    // straight to the index, and the item's next fields are then looked for near it.
-    std::string_view ViewFirst(std::string_view name) const;
+
     // Sets a (never empty) value: in place when the name is there, else a new line.
     void Set(std::string_view name, std::string_view value);
     // Undoes every change since Attach.
@@ -254,7 +252,9 @@ class TvltModelProcessor {
       std::uint32_t generation = 0;
     };
     int Find(std::string_view name, Memo& memo) const;
-    // ViewFirst for a name asked for once per item through the same memo.
+    // View for the first field read of an item, which lies beyond the lines read last:
+    // through the memo of the same field of the items before, and the item's next fields
+    // are then looked for near it.
     std::string_view ViewFirst(std::string_view name, Memo& memo) const;
     // Whether line holds name and is the first line with it: Find's answer.
     bool IsLineOf(std::int64_t line, std::string_view name) const;
@@ -307,7 +307,6 @@ class TvltModelProcessor {
       return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
     }
     std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
-    int FindIndexed(std::string_view name) const;
     std::uint32_t HashOf(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
     // unnamedBefore: the caller has found no earlier line with the line's name.
