@@ -1294,7 +1294,7 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
     firstItem_ = outerFirst;
     // A long loop sweeps the table item by item: the pages read for the items before
     // are not needed again soon, and go back every so often.
-    if (outermost && (I + 1) % 128 == 0) DataText.Release(0, DataText.Count());
+    if (outermost && (I + 1) % 256 == 0) DataText.Release(0, DataText.Count());
     if (outermost && sink_) {
       HandOver(R);
     } else if (firstProduced && outermost && count - I > 16) {
