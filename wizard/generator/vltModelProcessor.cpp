@@ -1064,6 +1064,9 @@ struct TvltModelProcessor::TBlockLoop {
   // true, or as written for a list without one.
   std::unique_ptr<TBlockPlan> Shapes[3];
   std::string ShapeTexts[3];
+  // Where its index was set last: a loop in a loop runs again for every item of the outer
+  // one, and its index entries stand at a steady distance from one another.
+  TNameIndex::Memo IndexMemo;
 };
 
 struct TvltModelProcessor::TBlockPlan {
@@ -1236,7 +1239,8 @@ void TvltModelProcessor::ExpandLoop(TBlockLoop& Loop, std::string& R) {
   std::string name;  // scratch for the per-item entry names
   char number[16];
   bool producedOne = false;
-  TNameIndex::Memo indexMemo, firstMemo, secondMemo;
+  TNameIndex::Memo& indexMemo = Loop.IndexMemo;
+  TNameIndex::Memo firstMemo, secondMemo;
   const auto itemEntry = [&](std::string_view listName, int item, std::string_view field,
                              TNameIndex::Memo& memo) {
     name = listName;
