@@ -1,7 +1,15 @@
 // Pieces shared by the text and binary halves of the form code; not part of the API.
+//
+// The conversions write each value as they read it, without building a TFormValue: the
+// pieces below are what both the tree writers and the conversions append, so that the two
+// ways produce the same bytes.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,23 +19,11 @@ namespace kst::forms_detail {
 
 std::size_t ResourceHeaderLength(std::string_view bytes, TFormResourceHeader* header);
 
-// Receives the objects of a form as a reader meets them, so that a conversion can write
-// each one out and forget it instead of holding the whole tree: Open gets an object with
-// its own properties (its children follow as further Open/Close pairs), Close its end.
-struct ObjectSink {
-  virtual ~ObjectSink() = default;
-  virtual void Open(const TFormObject& obj, int level) = 0;
-  virtual void Close(int level) = 0;
-};
-
-bool ParseFormTextTo(std::string_view text, ObjectSink& sink, TFormError& error);
-// As ReadFormBinary / ReadFormBinaryExact, handing the objects to sink.
-bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
-                      TFormResourceHeader* header, bool* hasHeader);
-
 // A byte or two of a form can stand for a value, property or item of a few hundred bytes
 // in memory, so a hostile form could ask for gigabytes: the readers count what they hold
-// and refuse beyond a generous multiple of the input, long before memory runs out.
+// and refuse beyond a generous multiple of the input, long before memory runs out. The
+// conversions hold nothing but count the same, so that whatever converts also reads as a
+// tree, and what does not fails with the same message at the same place.
 constexpr std::size_t kHoldBase = std::size_t{16} << 20;
 constexpr std::size_t kHoldPerByte = 32;
 inline std::size_t HoldBudget(std::size_t inputSize) { return kHoldBase + kHoldPerByte * inputSize; }
@@ -36,21 +32,129 @@ inline std::string HoldMessage(std::size_t budget) {
          std::to_string(budget >> 20) + " MiB in memory)";
 }
 
-// An object emptied for reuse, keeping the room its name and property list had.
-inline TFormObject& Reset(TFormObject& obj) {
-  obj.Kind = TFormObjectKind::Object;
-  obj.Name.clear();
-  obj.ClassName.clear();
-  obj.ChildPos.reset();
-  obj.Properties.clear();
-  obj.Children.clear();
-  return obj;
+// ---- the binary form ------------------------------------------------------------------
+
+inline void PutByte(std::string& o, std::uint8_t b) { o.push_back(static_cast<char>(b)); }
+// The low n bytes of v, little-endian.
+inline void PutLE(std::string& o, std::uint64_t v, int n) {
+  char buf[8];
+  for (int i = 0; i < n; ++i) buf[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  o.append(buf, static_cast<std::size_t>(n));
+}
+// Names are short strings; longer ones cannot be stored and are cut at 255 bytes, as the
+// original writer does (the text parser refuses them before they get here).
+inline void PutShortString(std::string& o, std::string_view s) {
+  const std::size_t n = s.size() > 255 ? 255 : s.size();
+  PutByte(o, static_cast<std::uint8_t>(n));
+  o.append(s.data(), n);
+}
+// The smallest integer kind that holds v, as TFormValue::Integer picks it.
+inline TValueType IntegerType(std::int64_t v) {
+  if (v >= -128 && v <= 127) return TValueType::vaInt8;
+  if (v >= -32768 && v <= 32767) return TValueType::vaInt16;
+  if (v >= INT32_MIN && v <= INT32_MAX) return TValueType::vaInt32;
+  return TValueType::vaInt64;
+}
+inline void PutInteger(std::string& o, std::int64_t v) {
+  const TValueType t = IntegerType(v);
+  PutByte(o, static_cast<std::uint8_t>(t));
+  const int width = t == TValueType::vaInt8 ? 1 : t == TValueType::vaInt16 ? 2 : t == TValueType::vaInt32 ? 4 : 8;
+  PutLE(o, static_cast<std::uint64_t>(v), width);
 }
 
-// Sinks that write the objects they get in the text and the binary form.
-void TextOpen(std::string& out, const TFormObject& obj, int level);
-void TextClose(std::string& out, int level);
-void BinaryOpen(std::string& out, const TFormObject& obj);
-void BinaryClose(std::string& out);
+// ---- the text form --------------------------------------------------------------------
+
+inline constexpr std::string_view kCRLF = "\r\n";
+// Strings longer than this are broken into '+' lines of this many characters.
+constexpr std::size_t kLineLength = 64;
+// Binary data is written in lines of this many bytes.
+constexpr std::size_t kBytesPerLine = 32;
+
+inline void PutIndent(std::string& o, int level) { o.append(static_cast<std::size_t>(level) * 2, ' '); }
+inline void PutNewLine(std::string& o, int level) {
+  o += kCRLF;
+  PutIndent(o, level);
+}
+inline void PutDecimal(std::string& o, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  o.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// Writes a string as quoted runs of printable characters and #nnn codes for the others,
+// breaking it into '+' lines of 64 characters when it is longer than that (on a new line,
+// one level deeper). The apostrophe itself is written #39, as the original writer does.
+template <typename Unit, typename Printable>
+void PutQuoted(std::string& o, const Unit* s, std::size_t len, int level, Printable printable) {
+  if (len == 0) {
+    o += "''";
+    return;
+  }
+  if (len > kLineLength) PutNewLine(o, level);
+  std::size_t i = 0, lineStart = 0;
+  while (i < len) {
+    bool lineBreak = false;
+    if (printable(s[i])) {
+      const std::size_t j = i;
+      do ++i;
+      while (i < len && printable(s[i]) && i - lineStart < kLineLength);
+      if (i - lineStart >= kLineLength) lineBreak = true;
+      o += '\'';
+      if constexpr (sizeof(Unit) == 1) {
+        o.append(reinterpret_cast<const char*>(s + j), i - j);
+      } else {
+        for (std::size_t k = j; k < i; ++k) o += static_cast<char>(s[k]);
+      }
+      o += '\'';
+    } else {
+      o += '#';
+      PutDecimal(o, static_cast<unsigned>(s[i]));
+      ++i;
+      if (i - lineStart >= kLineLength) lineBreak = true;
+    }
+    if (lineBreak && i < len) {
+      o += " +";
+      PutNewLine(o, level);
+      lineStart = i;
+    }
+  }
+}
+
+// Bytes above 127 are characters of the file's code page and stay as they are.
+inline void PutByteString(std::string& o, std::string_view s, int level) {
+  PutQuoted(o, reinterpret_cast<const unsigned char*>(s.data()), s.size(), level,
+            [](unsigned char c) { return c >= 32 && c != '\''; });
+}
+inline void PutWideString(std::string& o, std::u16string_view s, int level) {
+  PutQuoted(o, s.data(), s.size(), level, [](char16_t c) { return c >= 32 && c < 128 && c != u'\''; });
+}
+
+// "{0A0B}", or lines of 32 bytes one level deeper when there are 32 or more.
+inline void PutHexData(std::string& o, std::string_view data, int level) {
+  static const char hex[] = "0123456789ABCDEF";
+  o += '{';
+  const bool multiLine = data.size() >= kBytesPerLine;
+  for (std::size_t i = 0; i < data.size(); i += kBytesPerLine) {
+    if (multiLine) PutNewLine(o, level);
+    const std::size_t n = std::min(kBytesPerLine, data.size() - i);
+    char line[2 * kBytesPerLine];
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(data[i + k]);
+      line[2 * k] = hex[b >> 4];
+      line[2 * k + 1] = hex[b & 15];
+    }
+    o.append(line, 2 * n);
+  }
+  o += '}';
+}
+
+// UTF-8 to UTF-16 into out; a byte that does not start a valid sequence stands for itself.
+void Utf8ToUtf16(std::string_view s, std::u16string& out);
+
+// Numbers as the text form writes them (without their "s" or "d" suffix); see
+// KstFormText.cpp.
+std::string ExtendedToText(const TExtended80& e);
+std::string SingleToText(float v);
+std::string DateToText(double v);
 
 }  // namespace kst::forms_detail

@@ -843,6 +843,56 @@ TEST(FormStreaming, ConversionsMatchTheTree) {
   }
 }
 
+// The conversions write values as they read them, without the tree; on damaged input too
+// they must agree with reading the tree and writing it: the same bytes when it reads, the
+// same error at the same place when it does not. CheckFormText is the same parse again.
+TEST(FormStreaming, ConversionsAgreeWithTheTreeOnDamagedInput) {
+  std::mt19937 rng(11);
+  const auto damage = [&](std::string s) {
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n && !s.empty(); ++k) {
+      const std::size_t at = rng() % s.size();
+      switch (rng() % 3) {
+        case 0: s[at] = static_cast<char>(rng()); break;
+        case 1: s.erase(at, 1 + rng() % 4); break;
+        default: s.insert(at, 1, "'#+()<>[]{}.=,$-1aE9\r\n "[rng() % 24]); break;
+      }
+    }
+    return s;
+  };
+  int read = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = damage(Crlf(kForms[i % std::size(kForms)].text));
+    TFormObject root;
+    TFormError treeError, error;
+    const bool ok = ParseFormText(text, root, treeError);
+    std::string bin;
+    ASSERT_EQ(ConvertFormTextToBinary(text, bin, error, i % 2 == 1), ok) << text;
+    if (ok) {
+      ++read;
+      EXPECT_EQ(bin, i % 2 ? WriteFormResource(root) : WriteFormBinary(root)) << text;
+    } else {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << text;
+      EXPECT_TRUE(bin.empty());
+    }
+    EXPECT_EQ(CheckFormText(text, error), ok) << text;
+    if (!ok) {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << text;
+    }
+
+    const std::string bytes = damage(ToBinary(Crlf(kForms[(i + 3) % std::size(kForms)].text)));
+    const bool binOk = ReadFormBinaryExact(bytes, root, treeError);
+    std::string back;
+    ASSERT_EQ(ConvertFormBinaryToText(bytes, back, error, true), binOk) << Hex(bytes);
+    if (binOk) {
+      ++read;
+      EXPECT_EQ(back, WriteFormText(root)) << Hex(bytes);
+    } else {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << Hex(bytes);
+    }
+  }
+  EXPECT_GT(read, 100);  // damage that still reads is compared too
+}
+
 TEST(FormBadInput, HugeStringsAndBinaryRoundTrip) {
   std::string big(3'000'000, 'x');
   for (std::size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>(i % 256);
