@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <limits>
 
 #include "KstForms.h"
@@ -324,16 +325,19 @@ class TextParser {
 
   // ---- tokens
   void SkipBlanks() {
-    while (p_ < s_.size()) {
+    const std::size_t n = s_.size();
+    while (p_ < n) {
       const char c = s_[p_];
-      if (c == '\n') {
+      if (c == ' ') {
+        ++p_;
+      } else if (c == '\n') {
         ++p_;
         NewLineAt(p_);
       } else if (c == '\r') {
         ++p_;
-        if (p_ < s_.size() && s_[p_] == '\n') ++p_;
+        if (p_ < n && s_[p_] == '\n') ++p_;
         NewLineAt(p_);
-      } else if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+      } else if (c == '\t' || c == '\f' || c == '\v') {
         ++p_;
       } else if (c == '\0' || c == '\x1A') {
         // NUL padding and the old end-of-file mark count as blanks.
@@ -348,6 +352,14 @@ class TextParser {
     lineStart_ = pos;
   }
   static bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+  // Letters, digits and '_', looked up: the scanner's innermost loop.
+  static constexpr auto kIdentChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
+    return t;
+  }();
+  static bool IsIdentChar(char c) { return kIdentChars[static_cast<unsigned char>(c)]; }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   static bool IsHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
   static int HexVal(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -371,7 +383,9 @@ class TextParser {
     const char c = s_[p_];
     const std::size_t start = p_;
     if (IsAlpha(c)) {
-      while (p_ < s_.size() && (IsAlpha(s_[p_]) || IsDigit(s_[p_]))) ++p_;
+      const std::size_t n = s_.size();
+      ++p_;
+      while (p_ < n && IsIdentChar(s_[p_])) ++p_;
       t.Kind = Tok::Symbol;
       t.Text = s_.substr(start, p_ - start);
     } else if (IsDigit(c) || (c == '-' && p_ + 1 < s_.size() && (IsDigit(s_[p_ + 1]) || s_[p_ + 1] == '$')) ||
@@ -482,7 +496,8 @@ class TextParser {
         if (code > 127 && !t.Wide) {
           // Only wide strings need the UTF-16 copy; it starts with what came before.
           t.Wide = true;
-          t.Units = Latin1ToUtf16(t.Bytes);
+          t.Units.clear();
+          for (unsigned char b : t.Bytes) t.Units += static_cast<char16_t>(b);
         }
         t.Bytes += static_cast<char>(code & 0xFF);
         if (t.Wide) t.Units += static_cast<char16_t>(code);
@@ -898,9 +913,8 @@ class TextParser {
   // null: the value was Null, which a list cannot hold.
   bool EmitValue(int depth, bool& null) {
     std::string& o = *out_;
-    Token start;  // where the value began, for messages about it as a whole
-    start.Line = tok_.Line;
-    start.Column = tok_.Column;
+    // Where the value began, for messages about it as a whole.
+    const int startLine = tok_.Line, startColumn = tok_.Column;
     switch (tok_.Kind) {
       case Tok::Integer:
         PutInteger(o, tok_.Int);
@@ -951,7 +965,7 @@ class TextParser {
             }
             id = name_;
           }
-          if (id.size() > 255) return Fail(start, "Identifier longer than 255 characters");
+          if (id.size() > 255) return Fail(startLine, startColumn, "Identifier longer than 255 characters");
           PutByte(o, static_cast<std::uint8_t>(TValueType::vaIdent));
           PutShortString(o, id);
           return true;
@@ -984,11 +998,11 @@ class TextParser {
         PutByte(o, static_cast<std::uint8_t>(TValueType::vaList));
         if (!Next()) return false;
         while (!IsChar(')')) {
-          if (tok_.Kind == Tok::End) return Fail(start, "Unterminated list: ')' missing");
+          if (tok_.Kind == Tok::End) return Fail(startLine, startColumn, "Unterminated list: ')' missing");
           if (!Hold(sizeof(TFormValue))) return false;
           bool elementNull = false;
           if (!EmitValue(depth + 1, elementNull)) return false;
-          if (elementNull) return Fail(start, "A list cannot hold Null");
+          if (elementNull) return Fail(startLine, startColumn, "A list cannot hold Null");
         }
         PutByte(o, 0);
         return Next();
@@ -999,7 +1013,7 @@ class TextParser {
         if (!Next()) return false;
         while (!IsChar('>')) {
           if (!IsSymbol("item")) {
-            if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection: '>' missing");
+            if (tok_.Kind == Tok::End) return Fail(startLine, startColumn, "Unterminated collection: '>' missing");
             return Expected("'item' or '>'");
           }
           if (!Hold(sizeof(TFormCollectionItem))) return false;
@@ -1013,7 +1027,7 @@ class TextParser {
           }
           PutByte(o, static_cast<std::uint8_t>(TValueType::vaList));
           while (!IsSymbol("end")) {
-            if (tok_.Kind == Tok::End) return Fail(start, "Unterminated collection item: 'end' missing");
+            if (tok_.Kind == Tok::End) return Fail(startLine, startColumn, "Unterminated collection item: 'end' missing");
             if (!Hold(sizeof(TFormProperty))) return false;
             if (!EmitProperty(depth + 1)) return false;
           }
