@@ -105,7 +105,7 @@ class BinaryReader {
   // it is read: nothing is held. Every check of ReadObject is made here too, in the same
   // order, and Hold counts what the tree would hold while an object's properties are read,
   // so that what converts also reads as a tree and what does not fails the same way.
-  bool ObjectToText(std::string& o, int depth) {
+  bool ObjectToText(OutBuf& o, int depth) {
     if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
     const std::size_t at = p_;
     std::uint8_t b = 0;
@@ -319,7 +319,7 @@ class BinaryReader {
 
   // The properties up to their end as lines "Name = value" at the given level; depth is
   // the nesting that ReadProperties would be at.
-  bool PropertiesToText(std::string& o, int depth, int level, bool inItem) {
+  bool PropertiesToText(OutBuf& o, int depth, int level, bool inItem) {
     for (;;) {
       std::uint8_t b = 0;
       if (!Peek(b, "property list")) return false;
@@ -339,7 +339,7 @@ class BinaryReader {
   }
 
   // One value as text, as TextWriter::Value writes it at this level.
-  bool ValueToText(std::string& o, int depth, int level) {
+  bool ValueToText(OutBuf& o, int depth, int level) {
     const std::size_t at = p_;
     std::uint8_t tb = 0;
     if (!ReadByte(tb, "value")) return false;
@@ -820,7 +820,8 @@ bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
   }
   BinaryReader r(bytes, headerLength + 4);
   if (text) {
-    if (!r.ObjectToText(*text, 0)) {
+    OutBuf out(*text);
+    if (!r.ObjectToText(out, 0)) {
       error = r.Error();
       return false;
     }

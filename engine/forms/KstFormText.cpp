@@ -121,7 +121,7 @@ std::string ShortestGeneral(F v) {
 
 class TextWriter {
  public:
-  explicit TextWriter(std::string& out) : o_(out) {}
+  explicit TextWriter(std::string& out) : o_(out) {}  // written when this goes away
 
   void Object(const TFormObject& obj, int level) {
     Open(obj, level);
@@ -226,7 +226,7 @@ class TextWriter {
     o_ += kCRLF;
   }
 
-  std::string& o_;
+  OutBuf o_;
 };
 
 // ---- parser -----------------------------------------------------------------------------
@@ -254,6 +254,31 @@ struct Token {
   int Line = 0, Column = 0;
 };
 
+// Where Convert's bytes go: a string, or nowhere when only checking.
+struct StringOut {
+  static constexpr bool kWrites = true;
+  OutBuf& S;
+  void Byte(std::uint8_t b) { PutByte(S, b); }
+  void LE(std::uint64_t v, int n) { PutLE(S, v, n); }
+  void Short(std::string_view v) { PutShortString(S, v); }
+  void Integer(std::int64_t v) { PutInteger(S, v); }
+  void Raw(const char* p, std::size_t n) { S.append(p, n); }
+  std::size_t Size() const { return S.size(); }
+  void Patch32(std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) S[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+};
+struct NoOut {
+  static constexpr bool kWrites = false;
+  void Byte(std::uint8_t) {}
+  void LE(std::uint64_t, int) {}
+  void Short(std::string_view) {}
+  void Integer(std::int64_t) {}
+  void Raw(const char*, std::size_t) {}
+  std::size_t Size() const { return 0; }
+  void Patch32(std::size_t, std::uint32_t) {}
+};
+
 class TextParser {
  public:
   explicit TextParser(std::string_view text) : s_(text), budget_(HoldBudget(text.size())) {
@@ -267,16 +292,25 @@ class TextParser {
     return AtEnd();
   }
 
-  // Writes the binary form to *out as the text is read (the resource header in front with
-  // withHeader), holding no values; without out, only checks that the text reads, writing
-  // each object's bytes to a scratch buffer that is emptied as the object's properties end.
-  // Reading the tree and writing it gives the same bytes and the same errors.
-  bool Convert(std::string* out, bool withHeader) {
-    out_ = out ? out : &scratch_;
-    checkOnly_ = out == nullptr;
+  // Writes the binary form to out as the text is read (the resource header in front with
+  // withHeader), holding no values. Reading the tree and writing it gives the same bytes
+  // and the same errors.
+  bool Convert(std::string& out, bool withHeader) {
     withHeader_ = withHeader;
+    OutBuf buf(out);
+    StringOut o{buf};
     if (!Next()) return false;
-    if (!EmitObject(0)) return false;
+    if (!EmitObject(o, 0)) return false;
+    return AtEnd();
+  }
+
+  // Only checks that the text reads, as Convert would, writing nothing: the strings' bytes
+  // are not even gathered.
+  bool Check() {
+    gather_ = false;
+    NoOut o;
+    if (!Next()) return false;
+    if (!EmitObject(o, 0)) return false;
     return AtEnd();
   }
 
@@ -470,8 +504,8 @@ class TextParser {
           ++p_;
           const bool quote = p_ < s_.size() && s_[p_] == '\'';
           const std::size_t end = quote ? p_ : p_ - 1;
-          t.Bytes.append(s_.data() + run, end - run);
-          if (t.Wide)
+          if (gather_) t.Bytes.append(s_.data() + run, end - run);
+          if (t.Wide && gather_)
             for (std::size_t k = run; k < end; ++k)
               t.Units += static_cast<char16_t>(static_cast<unsigned char>(s_[k]));
           if (!quote) break;
@@ -499,8 +533,10 @@ class TextParser {
           t.Units.clear();
           for (unsigned char b : t.Bytes) t.Units += static_cast<char16_t>(b);
         }
-        t.Bytes += static_cast<char>(code & 0xFF);
-        if (t.Wide) t.Units += static_cast<char16_t>(code);
+        if (gather_) {
+          t.Bytes += static_cast<char>(code & 0xFF);
+          if (t.Wide) t.Units += static_cast<char16_t>(code);
+        }
       } else {
         return true;
       }
@@ -772,13 +808,18 @@ class TextParser {
 
   bool BinaryValue(TFormValue& v) {
     std::string data;
-    if (!HexData(data)) return false;
+    {
+      OutBuf buf(data);
+      StringOut out{buf};
+      if (!HexData(out)) return false;
+    }
     v = TFormValue::Binary(std::move(data));
     return Next();
   }
 
-  // The bytes of "{...}", appended to data; the token after it is not read yet.
-  bool HexData(std::string& data) {
+  // The bytes of "{...}", handed to out; the token after it is not read yet.
+  template <typename Out>
+  bool HexData(Out& out) {
     // The hex digits follow the '{' directly; blanks and line breaks may separate them.
     const int line = tok_.Line, col = tok_.Column;
     for (;;) {
@@ -799,7 +840,7 @@ class TextParser {
         }
         return Fail(line_, Col(), "Odd number of hexadecimal digits in binary data");
       }
-      data += static_cast<char>(HexVal(c) << 4 | HexVal(s_[p_ + 1]));
+      out.Byte(static_cast<std::uint8_t>(HexVal(c) << 4 | HexVal(s_[p_ + 1])));
       p_ += 2;
     }
     return true;
@@ -810,8 +851,7 @@ class TextParser {
   // would hold.
 
   // The resource header in front of a form whose size is not known yet; Close fills it in.
-  void OpenResource(std::string_view className) {
-    std::string& o = *out_;
+  void OpenResource(OutBuf& o, std::string_view className) {
     o += '\xFF';
     o += '\x0A';
     o += '\0';
@@ -825,7 +865,8 @@ class TextParser {
     o += "TPF0";
   }
 
-  bool EmitObject(int depth) {
+  template <typename Out>
+  bool EmitObject(Out& o, int depth) {
     if (depth > kMaxFormNesting) return Fail(tok_, "Objects nested too deeply");
     TFormObjectKind kind;
     if (IsSymbol("object"))
@@ -850,44 +891,43 @@ class TextParser {
       if (!IntegerIn(pos, "child position")) return false;
       hasPos = true;
     }
-    if (depth == 0 && withHeader_) OpenResource(className);
-    std::string& o = *out_;
+    if constexpr (Out::kWrites) {
+      if (depth == 0 && withHeader_) OpenResource(o.S, className);
+    }
     std::uint8_t flags = 0;
     if (kind == TFormObjectKind::Inherited) flags |= 1;
     if (kind == TFormObjectKind::Inline) flags |= 4;
     if (hasPos) flags |= 2;
     if (flags) {
-      PutByte(o, static_cast<std::uint8_t>(0xF0 | flags));
-      if (hasPos) PutInteger(o, pos);
+      o.Byte(static_cast<std::uint8_t>(0xF0 | flags));
+      if (hasPos) o.Integer(pos);
     }
-    PutShortString(o, className);
-    PutShortString(o, name);
+    o.Short(className);
+    o.Short(name);
     while (!IsSymbol("end") && !ObjectStart()) {
       if (tok_.Kind == Tok::End) return Fail(tok_, "Missing 'end' of object " + std::string(name.empty() ? className : name));
       if (!Hold(sizeof(TFormProperty))) return false;
-      if (!EmitProperty(depth)) return false;
+      if (!EmitProperty(o, depth)) return false;
     }
-    PutByte(*out_, 0);
+    o.Byte(0);
     // The object's values are out; the tree would let go of them here too.
     held_ = 0;
-    if (checkOnly_) scratch_.clear();
     while (!IsSymbol("end")) {
       if (!ObjectStart()) {
         if (tok_.Kind == Tok::End) return Fail(tok_, "Missing 'end' of object " + std::string(name.empty() ? className : name));
         return Expected("'object', 'inherited', 'inline' or 'end'");
       }
-      if (!EmitObject(depth + 1)) return false;
+      if (!EmitObject(o, depth + 1)) return false;
     }
-    PutByte(*out_, 0);
-    if (depth == 0 && withHeader_) {
-      std::string& r = *out_;
-      const auto n = static_cast<std::uint32_t>(r.size() - sizeAt_ - 4);
-      for (int i = 0; i < 4; ++i) r[sizeAt_ + static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    o.Byte(0);
+    if constexpr (Out::kWrites) {
+      if (depth == 0 && withHeader_) o.Patch32(sizeAt_, static_cast<std::uint32_t>(o.S.size() - sizeAt_ - 4));
     }
     return Next();
   }
 
-  bool EmitProperty(int depth) {
+  template <typename Out>
+  bool EmitProperty(Out& o, int depth) {
     if (tok_.Kind != Tok::Symbol) return Expected("a property name");
     std::string_view name = tok_.Text;
     if (!Next()) return false;
@@ -904,51 +944,51 @@ class TextParser {
     }
     if (name.size() > 255) return Fail(tok_, "Property name longer than 255 characters");
     if (!IsChar('=')) return Expected("'='");
-    PutShortString(*out_, name);
+    o.Short(name);
     if (!Next()) return false;
     bool null = false;
-    return EmitValue(depth, null);
+    return EmitValue(o, depth, null);
   }
 
   // null: the value was Null, which a list cannot hold.
-  bool EmitValue(int depth, bool& null) {
-    std::string& o = *out_;
+  template <typename Out>
+  bool EmitValue(Out& o, int depth, bool& null) {
     // Where the value began, for messages about it as a whole.
     const int startLine = tok_.Line, startColumn = tok_.Column;
     switch (tok_.Kind) {
       case Tok::Integer:
-        PutInteger(o, tok_.Int);
+        o.Integer(tok_.Int);
         return Next();
       case Tok::Float: {
         TFormValue v;
         if (!FloatValue(v)) return false;
-        PutByte(o, static_cast<std::uint8_t>(v.Type));
+        o.Byte(static_cast<std::uint8_t>(v.Type));
         switch (v.Type) {
           case TValueType::vaSingle: {
             std::uint32_t u;
             std::memcpy(&u, &v.Single, 4);
-            PutLE(o, u, 4);
+            o.LE(u, 4);
             break;
           }
           case TValueType::vaDate: {
             std::uint64_t u;
             std::memcpy(&u, &v.Double, 8);
-            PutLE(o, u, 8);
+            o.LE(u, 8);
             break;
           }
-          case TValueType::vaCurrency: PutLE(o, static_cast<std::uint64_t>(v.Int), 8); break;
-          default: o.append(reinterpret_cast<const char*>(v.Ext.Bytes.data()), 10); break;
+          case TValueType::vaCurrency: o.LE(static_cast<std::uint64_t>(v.Int), 8); break;
+          default: o.Raw(reinterpret_cast<const char*>(v.Ext.Bytes.data()), 10); break;
         }
         return Next();
       }
-      case Tok::String: return EmitString();
+      case Tok::String: return EmitString(o);
       case Tok::Symbol: {
         const std::string_view t = tok_.Text;
-        if (IsWord(t, "true")) PutByte(o, static_cast<std::uint8_t>(TValueType::vaTrue));
-        else if (IsWord(t, "false")) PutByte(o, static_cast<std::uint8_t>(TValueType::vaFalse));
-        else if (IsWord(t, "nil")) PutByte(o, static_cast<std::uint8_t>(TValueType::vaNil));
+        if (IsWord(t, "true")) o.Byte(static_cast<std::uint8_t>(TValueType::vaTrue));
+        else if (IsWord(t, "false")) o.Byte(static_cast<std::uint8_t>(TValueType::vaFalse));
+        else if (IsWord(t, "nil")) o.Byte(static_cast<std::uint8_t>(TValueType::vaNil));
         else if (IsWord(t, "null")) {
-          PutByte(o, static_cast<std::uint8_t>(TValueType::vaNull));
+          o.Byte(static_cast<std::uint8_t>(TValueType::vaNull));
           null = true;
         } else {
           // Identifiers may name a component of another form: "DataModule1.Table1".
@@ -966,8 +1006,8 @@ class TextParser {
             id = name_;
           }
           if (id.size() > 255) return Fail(startLine, startColumn, "Identifier longer than 255 characters");
-          PutByte(o, static_cast<std::uint8_t>(TValueType::vaIdent));
-          PutShortString(o, id);
+          o.Byte(static_cast<std::uint8_t>(TValueType::vaIdent));
+          o.Short(id);
           return true;
         }
         return Next();
@@ -977,39 +1017,39 @@ class TextParser {
     }
     switch (tok_.Ch) {
       case '[': {
-        PutByte(o, static_cast<std::uint8_t>(TValueType::vaSet));
+        o.Byte(static_cast<std::uint8_t>(TValueType::vaSet));
         if (!Next()) return false;
         for (bool first = true;; first = false) {
           if (first && IsChar(']')) break;
           if (tok_.Kind != Tok::Symbol) return Expected("a set element");
           if (tok_.Text.size() > 255) return Fail(tok_, "Set element longer than 255 characters");
           if (!Hold(sizeof(std::string))) return false;
-          PutShortString(o, tok_.Text);
+          o.Short(tok_.Text);
           if (!Next()) return false;
           if (IsChar(']')) break;
           if (!IsChar(',')) return Expected("',' or ']'");
           if (!Next()) return false;
         }
-        PutByte(o, 0);
+        o.Byte(0);
         return Next();
       }
       case '(': {
         if (depth + 1 > kMaxFormNesting) return Fail(tok_, "Values nested too deeply");
-        PutByte(o, static_cast<std::uint8_t>(TValueType::vaList));
+        o.Byte(static_cast<std::uint8_t>(TValueType::vaList));
         if (!Next()) return false;
         while (!IsChar(')')) {
           if (tok_.Kind == Tok::End) return Fail(startLine, startColumn, "Unterminated list: ')' missing");
           if (!Hold(sizeof(TFormValue))) return false;
           bool elementNull = false;
-          if (!EmitValue(depth + 1, elementNull)) return false;
+          if (!EmitValue(o, depth + 1, elementNull)) return false;
           if (elementNull) return Fail(startLine, startColumn, "A list cannot hold Null");
         }
-        PutByte(o, 0);
+        o.Byte(0);
         return Next();
       }
       case '<': {
         if (depth + 1 > kMaxFormNesting) return Fail(tok_, "Values nested too deeply");
-        PutByte(o, static_cast<std::uint8_t>(TValueType::vaCollection));
+        o.Byte(static_cast<std::uint8_t>(TValueType::vaCollection));
         if (!Next()) return false;
         while (!IsChar('>')) {
           if (!IsSymbol("item")) {
@@ -1023,28 +1063,27 @@ class TextParser {
             std::int64_t order = 0;
             if (!IntegerIn(order, "item order")) return false;
             if (IntegerType(order) == TValueType::vaInt64) return Fail(at, "Item order out of range");
-            PutInteger(o, order);
+            o.Integer(order);
           }
-          PutByte(o, static_cast<std::uint8_t>(TValueType::vaList));
+          o.Byte(static_cast<std::uint8_t>(TValueType::vaList));
           while (!IsSymbol("end")) {
             if (tok_.Kind == Tok::End) return Fail(startLine, startColumn, "Unterminated collection item: 'end' missing");
             if (!Hold(sizeof(TFormProperty))) return false;
-            if (!EmitProperty(depth + 1)) return false;
+            if (!EmitProperty(o, depth + 1)) return false;
           }
-          PutByte(o, 0);
+          o.Byte(0);
           if (!Next()) return false;
         }
-        PutByte(o, 0);
+        o.Byte(0);
         return Next();
       }
       case '{': {
         // The size goes in front of the bytes; it is known once they are.
-        PutByte(o, static_cast<std::uint8_t>(TValueType::vaBinary));
-        const std::size_t sizeAt = o.size();
-        o.append(4, '\0');
+        o.Byte(static_cast<std::uint8_t>(TValueType::vaBinary));
+        const std::size_t sizeAt = o.Size();
+        o.LE(0, 4);
         if (!HexData(o)) return false;
-        const auto n = static_cast<std::uint32_t>(o.size() - sizeAt - 4);
-        for (int i = 0; i < 4; ++i) o[sizeAt + static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        o.Patch32(sizeAt, static_cast<std::uint32_t>(o.Size() - sizeAt - 4));
         return Next();
       }
       default: break;
@@ -1053,7 +1092,17 @@ class TextParser {
   }
 
   // As StringValue, with the pieces gathered in buffers kept from value to value.
-  bool EmitString() {
+  template <typename Out>
+  bool EmitString(Out& o) {
+    if constexpr (!Out::kWrites) {
+      // Checking: the pieces and their '+' are all there is to look at.
+      for (;;) {
+        if (!Next()) return false;
+        if (!IsChar('+')) return true;
+        if (!Next()) return false;
+        if (tok_.Kind != Tok::String) return Expected("a string after '+'");
+      }
+    }
     std::swap(bytes_, tok_.Bytes);
     std::swap(units_, tok_.Units);
     bool wide = tok_.Wide;
@@ -1076,18 +1125,17 @@ class TextParser {
       }
       if (!Next()) return false;
     }
-    std::string& o = *out_;
     if (wide) {
-      PutByte(o, static_cast<std::uint8_t>(TValueType::vaWString));
-      PutLE(o, units_.size(), 4);
-      for (char16_t c : units_) PutLE(o, c, 2);
+      o.Byte(static_cast<std::uint8_t>(TValueType::vaWString));
+      o.LE(units_.size(), 4);
+      for (char16_t c : units_) o.LE(c, 2);
     } else if (bytes_.size() > 255) {
-      PutByte(o, static_cast<std::uint8_t>(TValueType::vaLString));
-      PutLE(o, bytes_.size(), 4);
-      o += bytes_;
+      o.Byte(static_cast<std::uint8_t>(TValueType::vaLString));
+      o.LE(bytes_.size(), 4);
+      o.Raw(bytes_.data(), bytes_.size());
     } else {
-      PutByte(o, static_cast<std::uint8_t>(TValueType::vaString));
-      PutShortString(o, bytes_);
+      o.Byte(static_cast<std::uint8_t>(TValueType::vaString));
+      o.Short(bytes_);
     }
     return true;
   }
@@ -1100,10 +1148,7 @@ class TextParser {
   TFormError err_;
   std::size_t budget_;
   std::size_t held_ = 0;
-  // Convert: where the bytes go, and the buffer they go to when only checking.
-  std::string* out_ = nullptr;
-  std::string scratch_;
-  bool checkOnly_ = false;
+  bool gather_ = true;  // whether string tokens gather their bytes
   bool withHeader_ = false;
   std::size_t sizeAt_ = 0;  // the resource header's size field
   std::string name_;        // a dotted name being put together
@@ -1132,7 +1177,7 @@ bool ConvertFormTextToBinary(std::string_view text, std::string& binary, TFormEr
   binary.reserve(text.size() - text.size() / 4 + 64);
   if (!withHeader) binary.append("TPF0", 4);
   TextParser p(text);
-  if (!p.Convert(&binary, withHeader)) {
+  if (!p.Convert(binary, withHeader)) {
     error = p.Error();
     binary.clear();
     return false;
@@ -1142,7 +1187,7 @@ bool ConvertFormTextToBinary(std::string_view text, std::string& binary, TFormEr
 
 bool CheckFormText(std::string_view text, TFormError& error) {
   TextParser p(text);
-  if (!p.Convert(nullptr, false)) {
+  if (!p.Check()) {
     error = p.Error();
     return false;
   }
@@ -1151,15 +1196,13 @@ bool CheckFormText(std::string_view text, TFormError& error) {
 
 std::string WriteFormText(const TFormObject& root) {
   std::string out;
-  TextWriter w(out);
-  w.Object(root, 0);
+  TextWriter(out).Object(root, 0);
   return out;
 }
 
 std::string FormValueToText(const TFormValue& value, int nesting) {
   std::string out;
-  TextWriter w(out);
-  w.Value(value, nesting);
+  TextWriter(out).Value(value, nesting);
   return out;
 }
 

@@ -32,18 +32,72 @@ inline std::string HoldMessage(std::size_t budget) {
          std::to_string(budget >> 20) + " MiB in memory)";
 }
 
+// ---- output -----------------------------------------------------------------------------
+
+// A string appended to through a pointer. The conversions append millions of pieces of a
+// few bytes, and each of std::string's appends is a call into the library; here a piece
+// is a copy. The string's size runs ahead of what is written by a small step at a time,
+// within the room reserved, and is cut back to what was written when this goes away.
+class OutBuf {
+ public:
+  explicit OutBuf(std::string& s) : s_(s), base_(s.data()), used_(s.size()), room_(s.size()) {}
+  ~OutBuf() { s_.resize(used_); }
+  OutBuf(const OutBuf&) = delete;
+  OutBuf& operator=(const OutBuf&) = delete;
+
+  void push_back(char c) {
+    if (used_ == room_) Grow(1);
+    base_[used_++] = c;
+  }
+  void append(const char* p, std::size_t n) {
+    if (room_ - used_ < n) Grow(n);
+    std::memcpy(base_ + used_, p, n);
+    used_ += n;
+  }
+  void append(std::size_t n, char c) {
+    if (room_ - used_ < n) Grow(n);
+    std::memset(base_ + used_, c, n);
+    used_ += n;
+  }
+  OutBuf& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  OutBuf& operator+=(std::string_view v) {
+    append(v.data(), v.size());
+    return *this;
+  }
+  std::size_t size() const { return used_; }
+  char& operator[](std::size_t i) { return base_[i]; }
+
+ private:
+  void Grow(std::size_t n) {
+    constexpr std::size_t kStep = std::size_t{64} << 10;
+    const std::size_t want = used_ + n + kStep;
+    if (want > s_.capacity()) s_.reserve(std::max(want, 2 * s_.capacity()));
+    s_.resize(want);
+    base_ = s_.data();
+    room_ = s_.size();
+  }
+
+  std::string& s_;
+  char* base_;
+  std::size_t used_;
+  std::size_t room_;
+};
+
 // ---- the binary form ------------------------------------------------------------------
 
-inline void PutByte(std::string& o, std::uint8_t b) { o.push_back(static_cast<char>(b)); }
+inline void PutByte(OutBuf& o, std::uint8_t b) { o.push_back(static_cast<char>(b)); }
 // The low n bytes of v, little-endian.
-inline void PutLE(std::string& o, std::uint64_t v, int n) {
+inline void PutLE(OutBuf& o, std::uint64_t v, int n) {
   char buf[8];
   for (int i = 0; i < n; ++i) buf[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   o.append(buf, static_cast<std::size_t>(n));
 }
 // Names are short strings; longer ones cannot be stored and are cut at 255 bytes, as the
 // original writer does (the text parser refuses them before they get here).
-inline void PutShortString(std::string& o, std::string_view s) {
+inline void PutShortString(OutBuf& o, std::string_view s) {
   const std::size_t n = s.size() > 255 ? 255 : s.size();
   PutByte(o, static_cast<std::uint8_t>(n));
   o.append(s.data(), n);
@@ -55,7 +109,7 @@ inline TValueType IntegerType(std::int64_t v) {
   if (v >= INT32_MIN && v <= INT32_MAX) return TValueType::vaInt32;
   return TValueType::vaInt64;
 }
-inline void PutInteger(std::string& o, std::int64_t v) {
+inline void PutInteger(OutBuf& o, std::int64_t v) {
   const TValueType t = IntegerType(v);
   PutByte(o, static_cast<std::uint8_t>(t));
   const int width = t == TValueType::vaInt8 ? 1 : t == TValueType::vaInt16 ? 2 : t == TValueType::vaInt32 ? 4 : 8;
@@ -70,12 +124,12 @@ constexpr std::size_t kLineLength = 64;
 // Binary data is written in lines of this many bytes.
 constexpr std::size_t kBytesPerLine = 32;
 
-inline void PutIndent(std::string& o, int level) { o.append(static_cast<std::size_t>(level) * 2, ' '); }
-inline void PutNewLine(std::string& o, int level) {
+inline void PutIndent(OutBuf& o, int level) { o.append(static_cast<std::size_t>(level) * 2, ' '); }
+inline void PutNewLine(OutBuf& o, int level) {
   o += kCRLF;
   PutIndent(o, level);
 }
-inline void PutDecimal(std::string& o, std::int64_t v) {
+inline void PutDecimal(OutBuf& o, std::int64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   o.append(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -85,7 +139,7 @@ inline void PutDecimal(std::string& o, std::int64_t v) {
 // breaking it into '+' lines of 64 characters when it is longer than that (on a new line,
 // one level deeper). The apostrophe itself is written #39, as the original writer does.
 template <typename Unit, typename Printable>
-void PutQuoted(std::string& o, const Unit* s, std::size_t len, int level, Printable printable) {
+void PutQuoted(OutBuf& o, const Unit* s, std::size_t len, int level, Printable printable) {
   if (len == 0) {
     o += "''";
     return;
@@ -121,16 +175,16 @@ void PutQuoted(std::string& o, const Unit* s, std::size_t len, int level, Printa
 }
 
 // Bytes above 127 are characters of the file's code page and stay as they are.
-inline void PutByteString(std::string& o, std::string_view s, int level) {
+inline void PutByteString(OutBuf& o, std::string_view s, int level) {
   PutQuoted(o, reinterpret_cast<const unsigned char*>(s.data()), s.size(), level,
             [](unsigned char c) { return c >= 32 && c != '\''; });
 }
-inline void PutWideString(std::string& o, std::u16string_view s, int level) {
+inline void PutWideString(OutBuf& o, std::u16string_view s, int level) {
   PutQuoted(o, s.data(), s.size(), level, [](char16_t c) { return c >= 32 && c < 128 && c != u'\''; });
 }
 
 // "{0A0B}", or lines of 32 bytes one level deeper when there are 32 or more.
-inline void PutHexData(std::string& o, std::string_view data, int level) {
+inline void PutHexData(OutBuf& o, std::string_view data, int level) {
   static const char hex[] = "0123456789ABCDEF";
   o += '{';
   const bool multiLine = data.size() >= kBytesPerLine;
