@@ -288,11 +288,24 @@ class BinaryReader {
   bool PropertyName(std::string_view& name, bool inItem) {
     const std::size_t at = p_;
     if (!ReadShortString(name, "property name")) return false;
-    if (!IsDottedName(name))
+    // Identifiers joined by dots, in one pass; the first one may not be a keyword.
+    std::size_t firstLength = name.size();
+    bool dotted = !name.empty();
+    for (std::size_t i = 0, partStart = 0; dotted && i <= name.size(); ++i) {
+      if (i == name.size() || name[i] == '.') {
+        if (i == partStart) dotted = false;
+        if (partStart == 0) firstLength = i;
+        partStart = i + 1;
+      } else if (i == partStart ? !IsIdentStart(name[i]) : !IsIdentChar(name[i])) {
+        dotted = false;
+      }
+    }
+    if (!dotted)
       return Fail(at, "Property name " + ShownName(name) +
                           " cannot be written as form text: a name is identifiers joined by "
                           "'.', each a letter or '_' followed by letters, digits or '_'");
-    const std::string_view first = FirstPart(name);
+    const std::string_view first = name.substr(0, firstLength);
+    if (firstLength != 3 && firstLength != 6 && firstLength != 9) return true;
     if (SameText(first, "end") ||
         (!inItem && (SameText(first, "object") || SameText(first, "inherited") ||
                      SameText(first, "inline"))))

@@ -359,27 +359,30 @@ class TextParser {
 
   // ---- tokens
   void SkipBlanks() {
-    const std::size_t n = s_.size();
-    while (p_ < n) {
-      const char c = s_[p_];
+    const char* const begin = s_.data();
+    const char* q = begin + p_;
+    const char* const end = begin + s_.size();
+    while (q < end) {
+      const char c = *q;
       if (c == ' ') {
-        ++p_;
+        ++q;
       } else if (c == '\n') {
-        ++p_;
-        NewLineAt(p_);
+        ++q;
+        NewLineAt(static_cast<std::size_t>(q - begin));
       } else if (c == '\r') {
-        ++p_;
-        if (p_ < n && s_[p_] == '\n') ++p_;
-        NewLineAt(p_);
+        ++q;
+        if (q < end && *q == '\n') ++q;
+        NewLineAt(static_cast<std::size_t>(q - begin));
       } else if (c == '\t' || c == '\f' || c == '\v') {
-        ++p_;
+        ++q;
       } else if (c == '\0' || c == '\x1A') {
         // NUL padding and the old end-of-file mark count as blanks.
-        ++p_;
+        ++q;
       } else {
         break;
       }
     }
+    p_ = static_cast<std::size_t>(q - begin);
   }
   void NewLineAt(std::size_t pos) {
     ++line_;
@@ -402,24 +405,19 @@ class TextParser {
     SkipBlanks();
     // The token is filled in place: a fresh one each time would free and allocate its
     // string buffers for every token of the file.
+    // Each kind sets the fields it has; the others keep what an earlier token left.
     Token& t = tok_;
     t.Kind = Tok::End;
-    t.Ch = 0;
-    t.Text = {};
-    t.FloatSuffix = 0;
-    t.Int = 0;
-    t.Wide = false;
-    t.Bytes.clear();
-    t.Units.clear();
     t.Line = line_;
     t.Column = Col();
     if (p_ >= s_.size()) return true;
     const char c = s_[p_];
     const std::size_t start = p_;
     if (IsAlpha(c)) {
-      const std::size_t n = s_.size();
-      ++p_;
-      while (p_ < n && IsIdentChar(s_[p_])) ++p_;
+      const char* q = s_.data() + p_ + 1;
+      const char* const end = s_.data() + s_.size();
+      while (q < end && IsIdentChar(*q)) ++q;
+      p_ = static_cast<std::size_t>(q - s_.data());
       t.Kind = Tok::Symbol;
       t.Text = s_.substr(start, p_ - start);
     } else if (IsDigit(c) || (c == '-' && p_ + 1 < s_.size() && (IsDigit(s_[p_ + 1]) || s_[p_ + 1] == '$')) ||
@@ -436,6 +434,9 @@ class TextParser {
   }
 
   bool Number(Token& t) {
+    t.Text = {};
+    t.FloatSuffix = 0;
+    t.Int = 0;
     const std::size_t start = p_;
     bool neg = false;
     if (s_[p_] == '-') neg = true, ++p_;
@@ -493,6 +494,9 @@ class TextParser {
 
   bool String(Token& t) {
     t.Kind = Tok::String;
+    t.Wide = false;
+    t.Bytes.clear();
+    t.Units.clear();
     for (;;) {
       if (p_ < s_.size() && s_[p_] == '\'') {
         ++p_;

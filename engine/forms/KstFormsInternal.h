@@ -45,16 +45,16 @@ class OutBuf {
   OutBuf(const OutBuf&) = delete;
   OutBuf& operator=(const OutBuf&) = delete;
 
-  void push_back(char c) {
+  [[gnu::always_inline]] void push_back(char c) {
     if (used_ == room_) Grow(1);
     base_[used_++] = c;
   }
-  void append(const char* p, std::size_t n) {
+  [[gnu::always_inline]] void append(const char* p, std::size_t n) {
     if (room_ - used_ < n) Grow(n);
     std::memcpy(base_ + used_, p, n);
     used_ += n;
   }
-  void append(std::size_t n, char c) {
+  [[gnu::always_inline]] void append(std::size_t n, char c) {
     if (room_ - used_ < n) Grow(n);
     std::memset(base_ + used_, c, n);
     used_ += n;
@@ -71,7 +71,7 @@ class OutBuf {
   char& operator[](std::size_t i) { return base_[i]; }
 
  private:
-  void Grow(std::size_t n) {
+  [[gnu::noinline]] void Grow(std::size_t n) {
     constexpr std::size_t kStep = std::size_t{64} << 10;
     const std::size_t want = used_ + n + kStep;
     if (want > s_.capacity()) s_.reserve(std::max(want, 2 * s_.capacity()));
@@ -157,7 +157,9 @@ void PutQuoted(OutBuf& o, const Unit* s, std::size_t len, int level, Printable p
       if constexpr (sizeof(Unit) == 1) {
         o.append(reinterpret_cast<const char*>(s + j), i - j);
       } else {
-        for (std::size_t k = j; k < i; ++k) o += static_cast<char>(s[k]);
+        char run[kLineLength];  // a run never passes the line length
+        for (std::size_t k = j; k < i; ++k) run[k - j] = static_cast<char>(s[k]);
+        o.append(run, i - j);
       }
       o += '\'';
     } else {
