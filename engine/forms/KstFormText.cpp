@@ -469,7 +469,7 @@ class TextParser {
         }
       }
       t.Text = s_.substr(start, p_ - start);
-      if (p_ < s_.size() && std::strchr("sScCdD", s_[p_]) && s_[p_] != '\0') {
+      if (p_ < s_.size() && ((s_[p_] | 0x20) == 's' || (s_[p_] | 0x20) == 'c' || (s_[p_] | 0x20) == 'd')) {
         t.Kind = Tok::Float;
         t.FloatSuffix = static_cast<char>(s_[p_] | 0x20);
         ++p_;

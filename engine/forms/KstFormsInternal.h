@@ -88,16 +88,16 @@ class OutBuf {
 
 // ---- the binary form ------------------------------------------------------------------
 
-inline void PutByte(OutBuf& o, std::uint8_t b) { o.push_back(static_cast<char>(b)); }
+[[gnu::always_inline]] inline void PutByte(OutBuf& o, std::uint8_t b) { o.push_back(static_cast<char>(b)); }
 // The low n bytes of v, little-endian.
-inline void PutLE(OutBuf& o, std::uint64_t v, int n) {
+[[gnu::always_inline]] inline void PutLE(OutBuf& o, std::uint64_t v, int n) {
   char buf[8];
   for (int i = 0; i < n; ++i) buf[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   o.append(buf, static_cast<std::size_t>(n));
 }
 // Names are short strings; longer ones cannot be stored and are cut at 255 bytes, as the
 // original writer does (the text parser refuses them before they get here).
-inline void PutShortString(OutBuf& o, std::string_view s) {
+[[gnu::always_inline]] inline void PutShortString(OutBuf& o, std::string_view s) {
   const std::size_t n = s.size() > 255 ? 255 : s.size();
   PutByte(o, static_cast<std::uint8_t>(n));
   o.append(s.data(), n);
@@ -109,7 +109,7 @@ inline TValueType IntegerType(std::int64_t v) {
   if (v >= INT32_MIN && v <= INT32_MAX) return TValueType::vaInt32;
   return TValueType::vaInt64;
 }
-inline void PutInteger(OutBuf& o, std::int64_t v) {
+[[gnu::always_inline]] inline void PutInteger(OutBuf& o, std::int64_t v) {
   const TValueType t = IntegerType(v);
   PutByte(o, static_cast<std::uint8_t>(t));
   const int width = t == TValueType::vaInt8 ? 1 : t == TValueType::vaInt16 ? 2 : t == TValueType::vaInt32 ? 4 : 8;
@@ -124,8 +124,8 @@ constexpr std::size_t kLineLength = 64;
 // Binary data is written in lines of this many bytes.
 constexpr std::size_t kBytesPerLine = 32;
 
-inline void PutIndent(OutBuf& o, int level) { o.append(static_cast<std::size_t>(level) * 2, ' '); }
-inline void PutNewLine(OutBuf& o, int level) {
+[[gnu::always_inline]] inline void PutIndent(OutBuf& o, int level) { o.append(static_cast<std::size_t>(level) * 2, ' '); }
+[[gnu::always_inline]] inline void PutNewLine(OutBuf& o, int level) {
   o += kCRLF;
   PutIndent(o, level);
 }
