@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "KstForms.h"
 #include "KstFormsInternal.h"
@@ -231,6 +234,69 @@ class TextWriter {
 
 // ---- parser -----------------------------------------------------------------------------
 
+// The scanner's innermost loops: where in [q, end) a run of name characters, of blanks or
+// of a string's characters stops. Sixteen bytes are looked at a time where there are
+// sixteen left.
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
+}
+
+#if defined(__SSE2__)
+// Bytes of v in [low, low + count), for low + count <= 128.
+inline __m128i InRange(__m128i v, char low, int count) {
+  const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - low)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+inline const char* FirstUnset(const char* q, int mask) {
+  return q + __builtin_ctz(~static_cast<unsigned>(mask));
+}
+#endif
+
+// Letters, digits and '_'.
+const char* SkipNameChars(const char* q, const char* end) {
+#if defined(__SSE2__)
+  for (; end - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i letter = InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, InRange(v, '0', 10)),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    const int mask = _mm_movemask_epi8(name);
+    if (mask != 0xFFFF) return FirstUnset(q, mask);
+  }
+#endif
+  while (q < end && IsNameChar(*q)) ++q;
+  return q;
+}
+
+const char* SkipSpaces(const char* q, const char* end) {
+#if defined(__SSE2__)
+  for (; end - q >= 16; q += 16) {
+    const int mask = _mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8(' ')));
+    if (mask != 0xFFFF) return FirstUnset(q, mask);
+  }
+#endif
+  while (q < end && *q == ' ') ++q;
+  return q;
+}
+
+// Up to a quote or a line break.
+const char* SkipQuotedChars(const char* q, const char* end) {
+#if defined(__SSE2__)
+  for (; end - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const int mask = _mm_movemask_epi8(stop);
+    if (mask != 0) return q + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (q < end && *q != '\'' && *q != '\r' && *q != '\n') ++q;
+  return q;
+}
+
 // Bytes of a string that turned wide: each byte stands for the character of that code.
 std::u16string Latin1ToUtf16(const std::string& bytes) {
   std::u16string u;
@@ -365,7 +431,7 @@ class TextParser {
     while (q < end) {
       const char c = *q;
       if (c == ' ') {
-        ++q;
+        q = SkipSpaces(q + 1, end);
       } else if (c == '\n') {
         ++q;
         NewLineAt(static_cast<std::size_t>(q - begin));
@@ -389,14 +455,6 @@ class TextParser {
     lineStart_ = pos;
   }
   static bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-  // Letters, digits and '_', looked up: the scanner's innermost loop.
-  static constexpr auto kIdentChars = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c)
-      t[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
-    return t;
-  }();
-  static bool IsIdentChar(char c) { return kIdentChars[static_cast<unsigned char>(c)]; }
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
   static bool IsHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
   static int HexVal(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -414,10 +472,7 @@ class TextParser {
     const char c = s_[p_];
     const std::size_t start = p_;
     if (IsAlpha(c)) {
-      const char* q = s_.data() + p_ + 1;
-      const char* const end = s_.data() + s_.size();
-      while (q < end && IsIdentChar(*q)) ++q;
-      p_ = static_cast<std::size_t>(q - s_.data());
+      p_ = static_cast<std::size_t>(SkipNameChars(s_.data() + p_ + 1, s_.data() + s_.size()) - s_.data());
       t.Kind = Tok::Symbol;
       t.Text = s_.substr(start, p_ - start);
     } else if (IsDigit(c) || (c == '-' && p_ + 1 < s_.size() && (IsDigit(s_[p_ + 1]) || s_[p_ + 1] == '$')) ||
@@ -433,7 +488,7 @@ class TextParser {
     return true;
   }
 
-  bool Number(Token& t) {
+  [[gnu::noinline]] bool Number(Token& t) {
     t.Text = {};
     t.FloatSuffix = 0;
     t.Int = 0;
@@ -492,7 +547,7 @@ class TextParser {
     return true;
   }
 
-  bool String(Token& t) {
+  [[gnu::noinline]] bool String(Token& t) {
     t.Kind = Tok::String;
     t.Wide = false;
     t.Bytes.clear();
@@ -503,7 +558,7 @@ class TextParser {
         for (;;) {
           // A run up to the closing quote; '' inside stands for one quote.
           const std::size_t run = p_;
-          while (p_ < s_.size() && s_[p_] != '\'' && s_[p_] != '\r' && s_[p_] != '\n') ++p_;
+          p_ = static_cast<std::size_t>(SkipQuotedChars(s_.data() + p_, s_.data() + s_.size()) - s_.data());
           if (p_ >= s_.size() || s_[p_] != '\'') return Fail(t, "Unterminated string");
           ++p_;
           const bool quote = p_ < s_.size() && s_[p_] == '\'';
