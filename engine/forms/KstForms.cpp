@@ -2,6 +2,8 @@
 // halves (KstFormText.cpp, KstFormBinary.cpp).
 #include "KstForms.h"
 
+#include <sys/mman.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -287,6 +289,20 @@ std::string TFormError::ToString() const {
 // ---- detection --------------------------------------------------------------------------
 
 namespace forms_detail {
+
+void AdviseLargePages(const void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kPage = 4096;
+  if (n < (std::size_t{4} << 20)) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = begin & ~(kPage - 1);
+  const std::uintptr_t to = (begin + n + kPage - 1) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+  (void)p;
+  (void)n;
+#endif
+}
 
 // Length of the resource header in front of "TPF0", or 0 when there is none. A header that
 // starts right but is cut short or does not lead to "TPF0" is not one.

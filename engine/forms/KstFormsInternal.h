@@ -34,13 +34,22 @@ inline std::string HoldMessage(std::size_t budget) {
 
 // ---- output -----------------------------------------------------------------------------
 
+// Asks for memory of megabytes not yet touched to come in large pages where the system
+// offers them: filling it then costs a handful of page faults instead of one per 4 KiB,
+// which for a conversion is a good part of its time. Smaller ranges are left alone.
+void AdviseLargePages(const void* p, std::size_t n);
+
 // A string appended to through a pointer. The conversions append millions of pieces of a
 // few bytes, and each of std::string's appends is a call into the library; here a piece
 // is a copy. The string's size runs ahead of what is written by a small step at a time,
 // within the room reserved, and is cut back to what was written when this goes away.
 class OutBuf {
  public:
-  explicit OutBuf(std::string& s) : s_(s), base_(s.data()), used_(s.size()), room_(s.size()) {}
+  // The room reserved in s beyond its size is asked to come in large pages (see
+  // AdviseLargePages).
+  explicit OutBuf(std::string& s) : s_(s), base_(s.data()), used_(s.size()), room_(s.size()) {
+    AdviseLargePages(s.data() + s.size(), s.capacity() - s.size());
+  }
   ~OutBuf() { s_.resize(used_); }
   OutBuf(const OutBuf&) = delete;
   OutBuf& operator=(const OutBuf&) = delete;
