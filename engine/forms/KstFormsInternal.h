@@ -39,6 +39,43 @@ inline std::string HoldMessage(std::size_t budget) {
 // which for a conversion is a good part of its time. Smaller ranges are left alone.
 void AdviseLargePages(const void* p, std::size_t n);
 
+// Copies n bytes, n mostly a name's few: with overlapping moves of fixed sizes, which cost
+// a few instructions, where a copy of a size known only at run time is a call or a string
+// instruction with a long start-up.
+[[gnu::always_inline]] inline void CopyBytes(char* d, const char* s, std::size_t n) {
+  if (n >= 8 && n <= 32) {
+    std::uint64_t a, b;
+    if (n > 16) {
+      std::uint64_t c, e;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + 8, 8);
+      std::memcpy(&c, s + n - 16, 8);
+      std::memcpy(&e, s + n - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + 8, &b, 8);
+      std::memcpy(d + n - 16, &c, 8);
+      std::memcpy(d + n - 8, &e, 8);
+      return;
+    }
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n > 0 && n < 4) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  } else if (n > 32) {
+    std::memcpy(d, s, n);
+  }
+}
+
 // A string appended to through a pointer. The conversions append millions of pieces of a
 // few bytes, and each of std::string's appends is a call into the library; here a piece
 // is a copy. The string's size runs ahead of what is written by a small step at a time,
@@ -60,7 +97,7 @@ class OutBuf {
   }
   [[gnu::always_inline]] void append(const char* p, std::size_t n) {
     if (room_ - used_ < n) Grow(n);
-    std::memcpy(base_ + used_, p, n);
+    CopyBytes(base_ + used_, p, n);
     used_ += n;
   }
   [[gnu::always_inline]] void append(std::size_t n, char c) {
@@ -77,6 +114,12 @@ class OutBuf {
     return *this;
   }
   std::size_t size() const { return used_; }
+  // Where up to n bytes may be written; Advance counts those that were.
+  char* Room(std::size_t n) {
+    if (room_ - used_ < n) Grow(n);
+    return base_ + used_;
+  }
+  void Advance(std::size_t n) { used_ += n; }
   char& operator[](std::size_t i) { return base_[i]; }
 
  private:
@@ -139,9 +182,9 @@ constexpr std::size_t kBytesPerLine = 32;
   PutIndent(o, level);
 }
 inline void PutDecimal(OutBuf& o, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  o.append(buf, static_cast<std::size_t>(r.ptr - buf));
+  constexpr std::size_t kMost = 20;  // 19 digits and a sign
+  char* const at = o.Room(kMost);
+  o.Advance(static_cast<std::size_t>(std::to_chars(at, at + kMost, v).ptr - at));
 }
 
 // Writes a string as quoted runs of printable characters and #nnn codes for the others,
