@@ -293,7 +293,7 @@ namespace forms_detail {
 void AdviseLargePages(const void* p, std::size_t n) {
 #ifdef MADV_HUGEPAGE
   constexpr std::uintptr_t kPage = 4096;
-  if (n < (std::size_t{4} << 20)) return;
+  if (n < (std::size_t{2} << 20)) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t from = begin & ~(kPage - 1);
   const std::uintptr_t to = (begin + n + kPage - 1) & ~(kPage - 1);

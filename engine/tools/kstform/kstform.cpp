@@ -67,7 +67,7 @@ void ReserveForInput(const std::string& path, std::string& bytes) {
   struct stat st {};
   if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size < (std::uint64_t{4} << 20) || size > kMaxInputBytes) return;
+  if (size < (std::uint64_t{2} << 20) || size > kMaxInputBytes) return;
   bytes.reserve(static_cast<std::size_t>(size));
 #ifdef MADV_HUGEPAGE
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{4095};
