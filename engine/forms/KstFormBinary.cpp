@@ -160,7 +160,7 @@ class BinaryReader {
         o += kCRLF;
         return true;
       }
-      if (!ObjectToText(o, depth + 1)) return false;
+      if (!TextRoom(o) || !ObjectToText(o, depth + 1)) return false;
     }
   }
 
@@ -168,6 +168,13 @@ class BinaryReader {
   const TFormError& Error() const { return err_; }
 
  private:
+  // The text written so far, against the same budget: a value nested deep is written on
+  // lines indented by up to a thousand blanks, so that a few bytes of the binary form can
+  // ask for kilobytes of text.
+  bool TextRoom(const OutBuf& o) {
+    if (o.size() <= budget_) return true;
+    return Fail(p_, TextMessage(budget_));
+  }
   // What the reader holds, counted against a budget (see forms_detail::HoldBudget).
   bool Hold(std::size_t bytes) {
     held_ += bytes;
@@ -340,7 +347,7 @@ class BinaryReader {
         ++p_;
         return true;
       }
-      if (!Hold(sizeof(TFormProperty))) return false;
+      if (!TextRoom(o) || !Hold(sizeof(TFormProperty))) return false;
       std::string_view name;
       if (!PropertyName(name, inItem)) return false;
       PutIndent(o, level);
@@ -472,7 +479,7 @@ class BinaryReader {
             return true;
           }
           if (!IsIdentifier(e)) return NotAnIdentifier(elementAt, "Set element", e);
-          if (!Hold(sizeof(std::string))) return false;
+          if (!TextRoom(o) || !Hold(sizeof(std::string))) return false;
           if (!first) o += ", ";
           o += e;
         }
@@ -487,7 +494,7 @@ class BinaryReader {
             o += ')';
             return true;
           }
-          if (!Hold(sizeof(TFormValue))) return false;
+          if (!TextRoom(o) || !Hold(sizeof(TFormValue))) return false;
           PutNewLine(o, level + 1);
           if (!ValueToText(o, depth + 1, level + 1)) return false;
         }
@@ -502,7 +509,7 @@ class BinaryReader {
             o += '>';
             return true;
           }
-          if (!Hold(sizeof(TFormCollectionItem))) return false;
+          if (!TextRoom(o) || !Hold(sizeof(TFormCollectionItem))) return false;
           const auto bt = static_cast<TValueType>(b);
           bool hasOrder = false;
           std::int64_t order = 0;

@@ -31,6 +31,10 @@ inline std::string HoldMessage(std::size_t budget) {
   return "The form holds more values than its size allows (it would take more than " +
          std::to_string(budget >> 20) + " MiB in memory)";
 }
+inline std::string TextMessage(std::size_t budget) {
+  return "The form's text would be larger than its size allows (more than " +
+         std::to_string(budget >> 20) + " MiB)";
+}
 
 // ---- output -----------------------------------------------------------------------------
 

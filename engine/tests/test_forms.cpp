@@ -790,6 +790,17 @@ TEST(FormBadInput, ValuesFarBeyondTheSizeOfTheDataAreRefused) {
   const std::string few = head + '\x01' + std::string(1000, '\x0D') + std::string(3, '\0');
   EXPECT_EQ(ToBinary(ToText(few)), few);
 
+  // Nested 500 deep, each value of a list is a line of a thousand blanks: its text would be
+  // thousands of times the size of the form, and is refused as it outgrows the same budget.
+  const int deep = 500;
+  const std::string nested = head + std::string(deep, '\x01') + std::string(300'000, '\x0D') +
+                             std::string(deep + 3, '\0');
+  std::string nestedText, nestedError;
+  EXPECT_FALSE(ObjectBinaryToText(nested, nestedText, nestedError));
+  EXPECT_NE(nestedError.find("text would be larger than its size allows"), std::string::npos)
+      << nestedError;
+  EXPECT_TRUE(nestedText.empty());
+
   // In text a value of a list takes two bytes: "1 " or "()". Three hundred thousand of them
   // are refused as well, at the place reached, and a thousand read as before.
   const auto textForm = [](std::string_view value, std::size_t count) {
