@@ -431,7 +431,9 @@ class TextParser {
     while (q < end) {
       const char c = *q;
       if (c == ' ') {
-        q = SkipSpaces(q + 1, end);
+        // Mostly one blank between two tokens of a line; indentation is a run.
+        ++q;
+        if (q < end && *q == ' ') q = SkipSpaces(q + 1, end);
       } else if (c == '\n') {
         ++q;
         NewLineAt(static_cast<std::size_t>(q - begin));
@@ -508,7 +510,12 @@ class TextParser {
       // Hexadecimal numbers are bit patterns: $FFFFFFFFFFFFFFFF is -1.
       t.Int = static_cast<std::int64_t>(neg ? 0 - v : v);
     } else {
-      while (p_ < s_.size() && IsDigit(s_[p_])) ++p_;
+      // The value is gathered on the way; only with more than 18 digits can it overflow,
+      // and those are counted again below.
+      std::uint64_t value = 0;
+      const std::size_t digits = p_;
+      for (; p_ < s_.size() && IsDigit(s_[p_]); ++p_) value = value * 10 + static_cast<unsigned>(s_[p_] - '0');
+      const std::size_t digitCount = p_ - digits;
       t.Kind = Tok::Integer;
       if (p_ < s_.size() && (s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) {
         t.Kind = Tok::Float;
@@ -531,14 +538,16 @@ class TextParser {
       }
       if (t.Kind == Tok::Integer) {
         // Decimal digits with an optional '-', from -2^63 to 2^63 - 1.
-        const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-        std::uint64_t v = 0;
-        for (std::size_t k = neg ? 1 : 0; k < t.Text.size(); ++k) {
-          const auto digit = static_cast<std::uint64_t>(t.Text[k] - '0');
-          if (v > (limit - digit) / 10) return Fail(t, "Integer out of range: " + std::string(t.Text));
-          v = v * 10 + digit;
+        if (digitCount > 18) {
+          const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+          value = 0;
+          for (std::size_t k = neg ? 1 : 0; k < t.Text.size(); ++k) {
+            const auto digit = static_cast<std::uint64_t>(t.Text[k] - '0');
+            if (value > (limit - digit) / 10) return Fail(t, "Integer out of range: " + std::string(t.Text));
+            value = value * 10 + digit;
+          }
         }
-        t.Int = static_cast<std::int64_t>(neg ? 0 - v : v);
+        t.Int = static_cast<std::int64_t>(neg ? 0 - value : value);
       }
     }
     if (t.Text.empty()) t.Text = s_.substr(start, p_ - start);
