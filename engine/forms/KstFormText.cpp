@@ -124,7 +124,8 @@ std::string ShortestGeneral(F v) {
 
 class TextWriter {
  public:
-  explicit TextWriter(std::string& out) : o_(out) {}  // written when this goes away
+  // out is cut to what was written when the writer goes away.
+  explicit TextWriter(std::string& out) : o_(out) {}
 
   void Object(const TFormObject& obj, int level) {
     Open(obj, level);
