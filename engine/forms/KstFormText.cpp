@@ -999,6 +999,14 @@ class TextParser {
   bool EmitProperty(Out& o, int depth) {
     if (tok_.Kind != Tok::Symbol) return Expected("a property name");
     std::string_view name = tok_.Text;
+    if (name.size() <= 255 && s_.compare(p_, 3, " = ") == 0) {
+      // As the writer lays a property out: the '=' needs no token of its own.
+      p_ += 3;
+      o.Short(name);
+      if (!Next()) return false;
+      bool null = false;
+      return EmitValue(o, depth, null);
+    }
     if (!Next()) return false;
     if (IsChar('.')) {
       name_.assign(name);

@@ -870,9 +870,14 @@ TEST(FormStreaming, ConversionsAgreeWithTheTreeOnDamagedInput) {
     }
     return s;
   };
+  // Names at the limit of 255 characters, where damage makes them one longer or shorter.
+  const std::string n255(255, 'n');
+  const std::string limits = Crlf("object " + n255 + ": T" + n255 + "\n  " + n255 + " = " + n255 +
+                                  "\n  A." + n255.substr(2) + " = [" + n255 + "]\nend\n");
   int read = 0;
   for (int i = 0; i < 4000; ++i) {
-    const std::string text = damage(Crlf(kForms[i % std::size(kForms)].text));
+    const std::size_t pick = static_cast<std::size_t>(i) % (std::size(kForms) + 1);
+    const std::string text = damage(pick < std::size(kForms) ? Crlf(kForms[pick].text) : limits);
     TFormObject root;
     TFormError treeError, error;
     const bool ok = ParseFormText(text, root, treeError);
