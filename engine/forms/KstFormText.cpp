@@ -999,7 +999,8 @@ class TextParser {
   bool EmitProperty(Out& o, int depth) {
     if (tok_.Kind != Tok::Symbol) return Expected("a property name");
     std::string_view name = tok_.Text;
-    if (name.size() <= 255 && s_.compare(p_, 3, " = ") == 0) {
+    if (name.size() <= 255 && p_ + 3 <= s_.size() && s_[p_] == ' ' && s_[p_ + 1] == '=' &&
+        s_[p_ + 2] == ' ') {
       // As the writer lays a property out: the '=' needs no token of its own.
       p_ += 3;
       o.Short(name);
