@@ -515,7 +515,13 @@ class TextParser {
       // and those are counted again below.
       std::uint64_t value = 0;
       const std::size_t digits = p_;
-      for (; p_ < s_.size() && IsDigit(s_[p_]); ++p_) value = value * 10 + static_cast<unsigned>(s_[p_] - '0');
+      {
+        const char* const text = s_.data();
+        const std::size_t size = s_.size();
+        std::size_t q = p_;
+        for (; q < size && IsDigit(text[q]); ++q) value = value * 10 + static_cast<unsigned>(text[q] - '0');
+        p_ = q;
+      }
       const std::size_t digitCount = p_ - digits;
       t.Kind = Tok::Integer;
       if (p_ < s_.size() && (s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E')) {
