@@ -7,7 +7,6 @@
 // that are not finite. A form that reads is therefore always one that converts to text and
 // back.
 #include <cmath>
-#include <deque>
 #include <cstring>
 
 #include "KstForms.h"
@@ -17,6 +16,8 @@
 namespace kst {
 
 namespace {
+
+using namespace forms_detail;
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
@@ -55,8 +56,8 @@ std::string ShownName(std::string_view s) {
 
 class BinaryReader {
  public:
-  BinaryReader(std::string_view data, std::size_t start, forms_detail::ObjectSink* sink = nullptr)
-      : d_(data), p_(start), sink_(sink), budget_(forms_detail::HoldBudget(data.size())) {}
+  BinaryReader(std::string_view data, std::size_t start)
+      : d_(data), p_(start), budget_(HoldBudget(data.size())) {}
 
   bool ReadObject(TFormObject& obj, int depth) {
     if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
@@ -88,23 +89,11 @@ class BinaryReader {
     if (!obj.Name.empty() && !IsIdentifier(obj.Name))
       return NotAnIdentifier(nameAt, "Object name", obj.Name);
     if (!ReadProperties(obj.Properties, depth, false)) return false;
-    if (sink_) {
-      // Streaming: the object goes out now and is forgotten, and so is what it held.
-      sink_->Open(obj, depth);
-      obj.Properties.clear();
-      held_ = 0;
-    }
     for (;;) {
       if (!Peek(b, "child object or end of object")) return false;
       if (b == 0) {
         ++p_;
-        if (sink_) sink_->Close(depth);
         return true;
-      }
-      if (sink_) {
-        // One object per level, reused, so that its buffers are too.
-        if (!ReadObject(Scratch(depth + 1), depth + 1)) return false;
-        continue;
       }
       if (!Hold(sizeof(TFormObject))) return false;
       obj.Children.emplace_back();
@@ -112,20 +101,85 @@ class BinaryReader {
     }
   }
 
-  std::size_t Position() const { return p_; }
-
-  TFormObject& Scratch(int depth) {
-    if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(depth + 1);
-    return forms_detail::Reset(scratch_[depth]);
+  // The same reading, with each object, property and value written to o as text the moment
+  // it is read: nothing is held. Every check of ReadObject is made here too, in the same
+  // order, and Hold counts what the tree would hold while an object's properties are read,
+  // so that what converts also reads as a tree and what does not fails the same way.
+  bool ObjectToText(OutBuf& o, int depth) {
+    if (depth > kMaxFormNesting) return Fail(p_, "Objects nested too deeply");
+    const std::size_t at = p_;
+    std::uint8_t b = 0;
+    if (!Peek(b, "object")) return false;
+    TFormObjectKind kind = TFormObjectKind::Object;
+    bool hasPos = false;
+    std::int64_t pos = 0;
+    if ((b & 0xF0) == 0xF0) {
+      ++p_;
+      const std::uint8_t flags = b & 0x0F;
+      if (flags == 0 || (flags & 8) || (flags & 5) == 5)
+        return Fail(at, "Invalid object flags $" + IntToHex(b, 2));
+      kind = (flags & 1)   ? TFormObjectKind::Inherited
+             : (flags & 4) ? TFormObjectKind::Inline
+                           : TFormObjectKind::Object;
+      if (flags & 2) {
+        if (!ReadInteger(pos, "child position")) return false;
+        hasPos = true;
+      }
+    }
+    const std::size_t classAt = p_;
+    std::string_view className, name;
+    if (!ReadShortString(className, "class name")) return false;
+    if (className.empty()) return Fail(p_ - 1, "Empty class name");
+    if (!IsIdentifier(className)) return NotAnIdentifier(classAt, "Class name", className);
+    const std::size_t nameAt = p_;
+    if (!ReadShortString(name, "object name")) return false;
+    if (!name.empty() && !IsIdentifier(name)) return NotAnIdentifier(nameAt, "Object name", name);
+    PutIndent(o, depth);
+    o += kind == TFormObjectKind::Inherited ? "inherited "
+         : kind == TFormObjectKind::Inline  ? "inline "
+                                            : "object ";
+    if (!name.empty()) {
+      o += name;
+      o += ": ";
+    }
+    o += className;
+    if (hasPos) {
+      o += " [";
+      PutDecimal(o, pos);
+      o += ']';
+    }
+    o += kCRLF;
+    if (!PropertiesToText(o, depth, depth + 1, false)) return false;
+    held_ = 0;  // the object's values are out
+    for (;;) {
+      if (!Peek(b, "child object or end of object")) return false;
+      if (b == 0) {
+        ++p_;
+        PutIndent(o, depth);
+        o += "end";
+        o += kCRLF;
+        return true;
+      }
+      if (!TextRoom(o) || !ObjectToText(o, depth + 1)) return false;
+    }
   }
+
+  std::size_t Position() const { return p_; }
   const TFormError& Error() const { return err_; }
 
  private:
+  // The text written so far, against the same budget: a value nested deep is written on
+  // lines indented by up to a thousand blanks, so that a few bytes of the binary form can
+  // ask for kilobytes of text.
+  bool TextRoom(const OutBuf& o) {
+    if (o.size() <= budget_) return true;
+    return Fail(p_, TextMessage(budget_));
+  }
   // What the reader holds, counted against a budget (see forms_detail::HoldBudget).
   bool Hold(std::size_t bytes) {
     held_ += bytes;
     if (held_ <= budget_) return true;
-    return Fail(p_, forms_detail::HoldMessage(budget_));
+    return Fail(p_, HoldMessage(budget_));
   }
   bool Fail(std::size_t at, std::string msg) {
     err_.Message = std::move(msg);
@@ -171,12 +225,18 @@ class BinaryReader {
     v = static_cast<T>(u);
     return true;
   }
-  bool ReadShortString(std::string& s, const char* what) {
+  bool ReadShortString(std::string_view& s, const char* what) {
     std::uint8_t len = 0;
     if (!ReadByte(len, what)) return false;
     if (Left() < len) return Truncated(what);
-    s.assign(d_.data() + p_, len);
+    s = d_.substr(p_, len);
     p_ += len;
+    return true;
+  }
+  bool ReadShortString(std::string& s, const char* what) {
+    std::string_view v;
+    if (!ReadShortString(v, what)) return false;
+    s.assign(v);
     return true;
   }
   // A 32-bit count of `unit`-byte elements, checked against what remains.
@@ -202,6 +262,282 @@ class BinaryReader {
     }
   }
 
+  // As ReadIntegerValue, the value alone.
+  bool ReadInteger(std::int64_t& v, const char* what) {
+    const std::size_t at = p_;
+    std::uint8_t t = 0;
+    if (!ReadByte(t, what)) return false;
+    switch (static_cast<TValueType>(t)) {
+      case TValueType::vaInt8: {
+        std::int8_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v = x;
+        return true;
+      }
+      case TValueType::vaInt16: {
+        std::int16_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v = x;
+        return true;
+      }
+      case TValueType::vaInt32: {
+        std::int32_t x;
+        if (!ReadLE(x, "integer")) return false;
+        v = x;
+        return true;
+      }
+      case TValueType::vaInt64: return ReadLE(v, "integer");
+      default: return Fail(at, std::string("Expected an integer for ") + what);
+    }
+  }
+
+  // A property name, checked as ReadProperties checks it.
+  bool PropertyName(std::string_view& name, bool inItem) {
+    const std::size_t at = p_;
+    if (!ReadShortString(name, "property name")) return false;
+    // Identifiers joined by dots, in one pass; the first one may not be a keyword.
+    std::size_t firstLength = name.size();
+    bool dotted = !name.empty();
+    for (std::size_t i = 0, partStart = 0; dotted && i <= name.size(); ++i) {
+      if (i == name.size() || name[i] == '.') {
+        if (i == partStart) dotted = false;
+        if (partStart == 0) firstLength = i;
+        partStart = i + 1;
+      } else if (i == partStart ? !IsIdentStart(name[i]) : !IsIdentChar(name[i])) {
+        dotted = false;
+      }
+    }
+    if (!dotted)
+      return Fail(at, "Property name " + ShownName(name) +
+                          " cannot be written as form text: a name is identifiers joined by "
+                          "'.', each a letter or '_' followed by letters, digits or '_'");
+    const std::string_view first = name.substr(0, firstLength);
+    if (firstLength != 3 && firstLength != 6 && firstLength != 9) return true;
+    if (SameText(first, "end") ||
+        (!inItem && (SameText(first, "object") || SameText(first, "inherited") ||
+                     SameText(first, "inline"))))
+      return Fail(at, "Property name " + ShownName(name) +
+                          " cannot be written as form text: it would read as the keyword '" +
+                          std::string(first) + "'");
+    return true;
+  }
+
+  // An identifier value, checked as ReadValueBody checks it; at is its value type byte.
+  bool CheckIdent(std::string_view id, std::size_t at) {
+    // True, False, nil and Null alone read back as those values, which is what the
+    // identifier means; followed by ".x" the text parser stops at them.
+    const std::string_view first = FirstPart(id);
+    if (!IsDottedName(id) ||
+        (id.find('.') != std::string_view::npos &&
+         (SameText(first, "True") || SameText(first, "False") || SameText(first, "nil") ||
+          SameText(first, "Null"))))
+      return Fail(at, "Identifier " + ShownName(id) +
+                          " cannot be written as form text: an identifier is names joined by "
+                          "'.', each a letter or '_' followed by letters, digits or '_'");
+    return true;
+  }
+
+  // The properties up to their end as lines "Name = value" at the given level; depth is
+  // the nesting that ReadProperties would be at.
+  bool PropertiesToText(OutBuf& o, int depth, int level, bool inItem) {
+    for (;;) {
+      std::uint8_t b = 0;
+      if (!Peek(b, "property list")) return false;
+      if (b == 0) {
+        ++p_;
+        return true;
+      }
+      if (!TextRoom(o) || !Hold(sizeof(TFormProperty))) return false;
+      std::string_view name;
+      if (!PropertyName(name, inItem)) return false;
+      PutIndent(o, level);
+      o += name;
+      o += " = ";
+      if (!ValueToText(o, depth, level)) return false;
+      o += kCRLF;
+    }
+  }
+
+  // One value as text, as TextWriter::Value writes it at this level.
+  bool ValueToText(OutBuf& o, int depth, int level) {
+    const std::size_t at = p_;
+    std::uint8_t tb = 0;
+    if (!ReadByte(tb, "value")) return false;
+    if (tb > static_cast<std::uint8_t>(TValueType::vaUTF8String))
+      return Fail(at, "Unknown value type " + std::to_string(tb));
+    const auto t = static_cast<TValueType>(tb);
+    switch (t) {
+      case TValueType::vaNull: o += "Null"; return true;
+      case TValueType::vaFalse: o += "False"; return true;
+      case TValueType::vaTrue: o += "True"; return true;
+      case TValueType::vaNil: o += "nil"; return true;
+      case TValueType::vaInt8: {
+        std::int8_t x;
+        if (!ReadLE(x, "integer")) return false;
+        PutDecimal(o, x);
+        return true;
+      }
+      case TValueType::vaInt16: {
+        std::int16_t x;
+        if (!ReadLE(x, "integer")) return false;
+        PutDecimal(o, x);
+        return true;
+      }
+      case TValueType::vaInt32: {
+        std::int32_t x;
+        if (!ReadLE(x, "integer")) return false;
+        PutDecimal(o, x);
+        return true;
+      }
+      case TValueType::vaInt64:
+      case TValueType::vaCurrency: {
+        std::int64_t x;
+        if (!ReadLE(x, "integer")) return false;
+        PutDecimal(o, x);
+        // The text holds the stored 64-bit count of 1/10000 units, written whole.
+        if (t == TValueType::vaCurrency) o += 'c';
+        return true;
+      }
+      case TValueType::vaExtended: {
+        TExtended80 e;
+        if (!ReadBytes(e.Bytes.data(), 10, "extended value")) return false;
+        if (!std::isfinite(e.ToLongDouble())) return NotFinite(at);
+        o += ExtendedToText(e);
+        return true;
+      }
+      case TValueType::vaSingle: {
+        std::uint32_t u;
+        if (!ReadLE(u, "single value")) return false;
+        float f;
+        std::memcpy(&f, &u, 4);
+        if (!std::isfinite(f)) return NotFinite(at);
+        o += SingleToText(f);
+        o += 's';
+        return true;
+      }
+      case TValueType::vaDate: {
+        std::uint64_t u;
+        if (!ReadLE(u, "date value")) return false;
+        double d;
+        std::memcpy(&d, &u, 8);
+        if (!std::isfinite(d)) return NotFinite(at);
+        o += DateToText(d);
+        o += 'd';
+        return true;
+      }
+      case TValueType::vaString: {
+        std::string_view s;
+        if (!ReadShortString(s, "string")) return false;
+        PutByteString(o, s, level + 1);
+        return true;
+      }
+      case TValueType::vaIdent: {
+        std::string_view id;
+        if (!ReadShortString(id, "identifier")) return false;
+        if (!CheckIdent(id, at)) return false;
+        o += id;
+        return true;
+      }
+      case TValueType::vaLString:
+      case TValueType::vaUTF8String:
+      case TValueType::vaBinary: {
+        std::uint32_t n;
+        if (!ReadCount(n, 1, t == TValueType::vaBinary ? "binary data" : "string")) return false;
+        const std::string_view s = d_.substr(p_, n);
+        p_ += n;
+        if (t == TValueType::vaLString) {
+          PutByteString(o, s, level + 1);
+        } else if (t == TValueType::vaBinary) {
+          PutHexData(o, s, level + 1);
+        } else {
+          Utf8ToUtf16(s, units_);
+          PutWideString(o, units_, level + 1);
+        }
+        return true;
+      }
+      case TValueType::vaWString: {
+        std::uint32_t n;
+        if (!ReadCount(n, 2, "wide string")) return false;
+        units_.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const auto lo = static_cast<unsigned char>(d_[p_ + 2 * i]);
+          const auto hi = static_cast<unsigned char>(d_[p_ + 2 * i + 1]);
+          units_[i] = static_cast<char16_t>(lo | hi << 8);
+        }
+        p_ += 2 * static_cast<std::size_t>(n);
+        PutWideString(o, units_, level + 1);
+        return true;
+      }
+      case TValueType::vaSet:
+        o += '[';
+        for (bool first = true;; first = false) {
+          std::string_view e;
+          const std::size_t elementAt = p_;
+          if (!ReadShortString(e, "set")) return false;
+          if (e.empty()) {
+            o += ']';
+            return true;
+          }
+          if (!IsIdentifier(e)) return NotAnIdentifier(elementAt, "Set element", e);
+          if (!TextRoom(o) || !Hold(sizeof(std::string))) return false;
+          if (!first) o += ", ";
+          o += e;
+        }
+      case TValueType::vaList:
+        if (depth + 1 > kMaxFormNesting) return Fail(p_ - 1, "Values nested too deeply");
+        o += '(';
+        for (;;) {
+          std::uint8_t b = 0;
+          if (!Peek(b, "list")) return false;
+          if (b == 0) {
+            ++p_;
+            o += ')';
+            return true;
+          }
+          if (!TextRoom(o) || !Hold(sizeof(TFormValue))) return false;
+          PutNewLine(o, level + 1);
+          if (!ValueToText(o, depth + 1, level + 1)) return false;
+        }
+      case TValueType::vaCollection:
+        if (depth + 1 > kMaxFormNesting) return Fail(p_ - 1, "Values nested too deeply");
+        o += '<';
+        for (;;) {
+          std::uint8_t b = 0;
+          if (!Peek(b, "collection")) return false;
+          if (b == 0) {
+            ++p_;
+            o += '>';
+            return true;
+          }
+          if (!TextRoom(o) || !Hold(sizeof(TFormCollectionItem))) return false;
+          const auto bt = static_cast<TValueType>(b);
+          bool hasOrder = false;
+          std::int64_t order = 0;
+          if (bt == TValueType::vaInt8 || bt == TValueType::vaInt16 || bt == TValueType::vaInt32) {
+            if (!ReadInteger(order, "item order")) return false;
+            hasOrder = true;
+          }
+          const std::size_t itemAt = p_;
+          std::uint8_t lt = 0;
+          if (!ReadByte(lt, "collection item")) return false;
+          if (lt != static_cast<std::uint8_t>(TValueType::vaList))
+            return Fail(itemAt, "Expected the start of a collection item");
+          PutNewLine(o, level + 1);
+          o += "item";
+          if (hasOrder) {
+            o += " [";
+            PutDecimal(o, order);
+            o += ']';
+          }
+          o += kCRLF;
+          if (!PropertiesToText(o, depth + 1, level + 2, true)) return false;
+          PutIndent(o, level + 1);
+          o += "end";
+        }
+    }
+    return Fail(p_, "Unknown value type");
+  }
+
   // inItem: the properties of a collection item, where only "end" closes the list; an
   // object's list also ends where a child object ("object", "inherited", "inline") starts.
   bool ReadProperties(std::vector<TFormProperty>& props, int depth, bool inItem) {
@@ -214,19 +550,9 @@ class BinaryReader {
       }
       if (!Hold(sizeof(TFormProperty))) return false;
       TFormProperty& prop = props.emplace_back();
-      const std::size_t at = p_;
-      if (!ReadShortString(prop.Name, "property name")) return false;
-      if (!IsDottedName(prop.Name))
-        return Fail(at, "Property name " + ShownName(prop.Name) +
-                            " cannot be written as form text: a name is identifiers joined by "
-                            "'.', each a letter or '_' followed by letters, digits or '_'");
-      const std::string_view first = FirstPart(prop.Name);
-      if (SameText(first, "end") ||
-          (!inItem && (SameText(first, "object") || SameText(first, "inherited") ||
-                       SameText(first, "inline"))))
-        return Fail(at, "Property name " + ShownName(prop.Name) +
-                            " cannot be written as form text: it would read as the keyword '" +
-                            std::string(first) + "'");
+      std::string_view name;
+      if (!PropertyName(name, inItem)) return false;
+      prop.Name.assign(name);
       if (!ReadValue(prop.Value, depth)) return false;
     }
   }
@@ -285,20 +611,8 @@ class BinaryReader {
         return std::isfinite(v.Double) || NotFinite(at);
       }
       case TValueType::vaString: return ReadShortString(v.Str, "string");
-      case TValueType::vaIdent: {
-        if (!ReadShortString(v.Str, "identifier")) return false;
-        // True, False, nil and Null alone read back as those values, which is what the
-        // identifier means; followed by ".x" the text parser stops at them.
-        const std::string_view first = FirstPart(v.Str);
-        if (!IsDottedName(v.Str) ||
-            (v.Str.find('.') != std::string::npos &&
-             (SameText(first, "True") || SameText(first, "False") || SameText(first, "nil") ||
-              SameText(first, "Null"))))
-          return Fail(at, "Identifier " + ShownName(v.Str) +
-                              " cannot be written as form text: an identifier is names joined by "
-                              "'.', each a letter or '_' followed by letters, digits or '_'");
-        return true;
-      }
+      case TValueType::vaIdent:
+        return ReadShortString(v.Str, "identifier") && CheckIdent(v.Str, at);
       case TValueType::vaLString:
       case TValueType::vaUTF8String:
       case TValueType::vaBinary: {
@@ -375,8 +689,7 @@ class BinaryReader {
 
   std::string_view d_;
   std::size_t p_;
-  forms_detail::ObjectSink* sink_ = nullptr;
-  std::deque<TFormObject> scratch_;
+  std::u16string units_;  // ObjectToText: a wide string being written
   std::size_t budget_;
   std::size_t held_ = 0;
   TFormError err_;
@@ -510,10 +823,11 @@ class BinaryWriter {
 
 namespace {
 
-// Reads the form; headerLength and objectEnd tell where the form started and ended.
+// Reads the form into root, or with text given writes it there as text instead;
+// headerLength and objectEnd tell where the form started and ended.
 bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
                 TFormResourceHeader& h, std::size_t& headerLength, std::size_t& objectEnd,
-                forms_detail::ObjectSink* sink = nullptr) {
+                std::string* text = nullptr) {
   headerLength = forms_detail::ResourceHeaderLength(bytes, &h);
   if (headerLength == 0 && !bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
     error = TFormError{"Invalid resource header in front of the form", 0, 0, 0};
@@ -524,7 +838,16 @@ bool ReadBinary(std::string_view bytes, TFormObject& root, TFormError& error,
                        static_cast<std::int64_t>(headerLength)};
     return false;
   }
-  BinaryReader r(bytes, headerLength + 4, sink);
+  BinaryReader r(bytes, headerLength + 4);
+  if (text) {
+    OutBuf out(*text);
+    if (!r.ObjectToText(out, 0)) {
+      error = r.Error();
+      return false;
+    }
+    objectEnd = r.Position();
+    return true;
+  }
   TFormObject obj;
   if (!r.ReadObject(obj, 0)) {
     error = r.Error();
@@ -596,23 +919,20 @@ bool ReadFormBinaryExact(std::string_view bytes, TFormObject& root, TFormError& 
   return true;
 }
 
-namespace forms_detail {
-
-bool ReadFormBinaryTo(std::string_view bytes, ObjectSink& sink, TFormError& error, bool exact,
-                      TFormResourceHeader* header, bool* hasHeader) {
+bool ConvertFormBinaryToText(std::string_view bytes, std::string& text, TFormError& error,
+                             bool exact, TFormResourceHeader* header, bool* hasHeader) {
+  text.clear();
+  text.reserve(bytes.size() + bytes.size() / 2 + 64);
   TFormResourceHeader h;
   std::size_t start = 0, end = 0;
-  TFormObject obj;
-  const bool ok = ReadBinary(bytes, obj, error, h, start, end, &sink);
+  TFormObject unused;
+  bool ok = ReadBinary(bytes, unused, error, h, start, end, &text);
   if (hasHeader) *hasHeader = start > 0;
   if (start > 0 && header) *header = h;
-  return ok && (!exact || FillsBytes(bytes, h, start, end, error));
+  ok = ok && (!exact || FillsBytes(bytes, h, start, end, error));
+  if (!ok) text.clear();
+  return ok;
 }
-
-void BinaryOpen(std::string& out, const TFormObject& obj) { BinaryWriter(out).Open(obj); }
-void BinaryClose(std::string& out) { BinaryWriter(out).Close(); }
-
-}  // namespace forms_detail
 
 std::string WriteFormBinary(const TFormObject& root) {
   std::string out = "TPF0";

@@ -2,6 +2,8 @@
 // halves (KstFormText.cpp, KstFormBinary.cpp).
 #include "KstForms.h"
 
+#include <sys/mman.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -288,6 +290,20 @@ std::string TFormError::ToString() const {
 
 namespace forms_detail {
 
+void AdviseLargePages(const void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kPage = 4096;
+  if (n < (std::size_t{2} << 20)) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = begin & ~(kPage - 1);
+  const std::uintptr_t to = (begin + n + kPage - 1) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 // Length of the resource header in front of "TPF0", or 0 when there is none. A header that
 // starts right but is cut short or does not lead to "TPF0" is not one.
 std::size_t ResourceHeaderLength(std::string_view b, TFormResourceHeader* header) {
@@ -339,109 +355,6 @@ bool ReadForm(std::string_view bytes, TFormObject& root, TFormError& error, TFor
                          0, 0, -1};
       return false;
   }
-}
-
-namespace {
-
-class TextSink final : public forms_detail::ObjectSink {
- public:
-  explicit TextSink(std::string& out) : o_(out) {}
-  void Open(const TFormObject& obj, int level) override { forms_detail::TextOpen(o_, obj, level); }
-  void Close(int level) override { forms_detail::TextClose(o_, level); }
-
- private:
-  std::string& o_;
-};
-
-class BinarySink final : public forms_detail::ObjectSink {
- public:
-  explicit BinarySink(std::string& out) : o_(out) {}
-  void Open(const TFormObject& obj, int) override { forms_detail::BinaryOpen(o_, obj); }
-  void Close(int) override { forms_detail::BinaryClose(o_); }
-
- private:
-  std::string& o_;
-};
-
-class NoSink final : public forms_detail::ObjectSink {
- public:
-  void Open(const TFormObject&, int) override {}
-  void Close(int) override {}
-};
-
-// The resource header in front of a form whose size is not known yet; the size is filled
-// in when the form is complete. Returns where the size goes.
-std::size_t OpenResource(std::string& out, const std::string& name, std::uint16_t flags) {
-  out += '\xFF';
-  out += '\x0A';
-  out += '\0';
-  out += name.substr(0, name.find('\0'));
-  out += '\0';
-  out += static_cast<char>(flags & 0xFF);
-  out += static_cast<char>(flags >> 8);
-  const std::size_t at = out.size();
-  out.append(4, '\0');
-  return at;
-}
-
-// Streams one object header at a time into the binary form, giving the resource header
-// its name (the root's class name) as soon as the root is known.
-class ResourceSink final : public forms_detail::ObjectSink {
- public:
-  explicit ResourceSink(std::string& out) : o_(out) {}
-  void Open(const TFormObject& obj, int level) override {
-    if (level == 0) {
-      sizeAt_ = OpenResource(o_, UpperCase(obj.ClassName), TFormResourceHeader{}.Flags);
-      o_ += "TPF0";
-    }
-    forms_detail::BinaryOpen(o_, obj);
-  }
-  void Close(int level) override {
-    forms_detail::BinaryClose(o_);
-    if (level != 0) return;
-    const auto n = static_cast<std::uint32_t>(o_.size() - sizeAt_ - 4);
-    for (int i = 0; i < 4; ++i) o_[sizeAt_ + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  }
-
- private:
-  std::string& o_;
-  std::size_t sizeAt_ = 0;
-};
-
-}  // namespace
-
-bool ConvertFormTextToBinary(std::string_view text, std::string& binary, TFormError& error,
-                             bool withHeader) {
-  binary.clear();
-  // The binary form is about three quarters of the text; one reservation saves the copies
-  // of growing.
-  binary.reserve(text.size() - text.size() / 4 + 64);
-  bool ok;
-  if (withHeader) {
-    ResourceSink sink(binary);
-    ok = forms_detail::ParseFormTextTo(text, sink, error);
-  } else {
-    binary.append("TPF0", 4);
-    BinarySink sink(binary);
-    ok = forms_detail::ParseFormTextTo(text, sink, error);
-  }
-  if (!ok) binary.clear();
-  return ok;
-}
-
-bool ConvertFormBinaryToText(std::string_view bytes, std::string& text, TFormError& error,
-                             bool exact, TFormResourceHeader* header, bool* hasHeader) {
-  text.clear();
-  text.reserve(bytes.size() + bytes.size() / 2 + 64);
-  TextSink sink(text);
-  const bool ok = forms_detail::ReadFormBinaryTo(bytes, sink, error, exact, header, hasHeader);
-  if (!ok) text.clear();
-  return ok;
-}
-
-bool CheckFormText(std::string_view text, TFormError& error) {
-  NoSink sink;
-  return forms_detail::ParseFormTextTo(text, sink, error);
 }
 
 bool ObjectTextToBinary(std::string_view text, std::string& binary, std::string& error) {

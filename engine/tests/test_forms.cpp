@@ -790,6 +790,17 @@ TEST(FormBadInput, ValuesFarBeyondTheSizeOfTheDataAreRefused) {
   const std::string few = head + '\x01' + std::string(1000, '\x0D') + std::string(3, '\0');
   EXPECT_EQ(ToBinary(ToText(few)), few);
 
+  // Nested 500 deep, each value of a list is a line of a thousand blanks: its text would be
+  // thousands of times the size of the form, and is refused as it outgrows the same budget.
+  const int deep = 500;
+  const std::string nested = head + std::string(deep, '\x01') + std::string(300'000, '\x0D') +
+                             std::string(deep + 3, '\0');
+  std::string nestedText, nestedError;
+  EXPECT_FALSE(ObjectBinaryToText(nested, nestedText, nestedError));
+  EXPECT_NE(nestedError.find("text would be larger than its size allows"), std::string::npos)
+      << nestedError;
+  EXPECT_TRUE(nestedText.empty());
+
   // In text a value of a list takes two bytes: "1 " or "()". Three hundred thousand of them
   // are refused as well, at the place reached, and a thousand read as before.
   const auto textForm = [](std::string_view value, std::size_t count) {
@@ -841,6 +852,61 @@ TEST(FormStreaming, ConversionsMatchTheTree) {
     EXPECT_TRUE(back.empty());
     EXPECT_TRUE(CheckFormText(text, e));
   }
+}
+
+// The conversions write values as they read them, without the tree; on damaged input too
+// they must agree with reading the tree and writing it: the same bytes when it reads, the
+// same error at the same place when it does not. CheckFormText is the same parse again.
+TEST(FormStreaming, ConversionsAgreeWithTheTreeOnDamagedInput) {
+  std::mt19937 rng(11);
+  const auto damage = [&](std::string s) {
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n && !s.empty(); ++k) {
+      const std::size_t at = rng() % s.size();
+      switch (rng() % 3) {
+        case 0: s[at] = static_cast<char>(rng()); break;
+        case 1: s.erase(at, 1 + rng() % 4); break;
+        default: s.insert(at, 1, "'#+()<>[]{}.=,$-1aE9\r\n "[rng() % 24]); break;
+      }
+    }
+    return s;
+  };
+  // Names at the limit of 255 characters, where damage makes them one longer or shorter.
+  const std::string n255(255, 'n');
+  const std::string limits = Crlf("object " + n255 + ": T" + n255 + "\n  " + n255 + " = " + n255 +
+                                  "\n  A." + n255.substr(2) + " = [" + n255 + "]\nend\n");
+  int read = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const std::size_t pick = static_cast<std::size_t>(i) % (std::size(kForms) + 1);
+    const std::string text = damage(pick < std::size(kForms) ? Crlf(kForms[pick].text) : limits);
+    TFormObject root;
+    TFormError treeError, error;
+    const bool ok = ParseFormText(text, root, treeError);
+    std::string bin;
+    ASSERT_EQ(ConvertFormTextToBinary(text, bin, error, i % 2 == 1), ok) << text;
+    if (ok) {
+      ++read;
+      EXPECT_EQ(bin, i % 2 ? WriteFormResource(root) : WriteFormBinary(root)) << text;
+    } else {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << text;
+      EXPECT_TRUE(bin.empty());
+    }
+    EXPECT_EQ(CheckFormText(text, error), ok) << text;
+    if (!ok) {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << text;
+    }
+
+    const std::string bytes = damage(ToBinary(Crlf(kForms[(i + 3) % std::size(kForms)].text)));
+    const bool binOk = ReadFormBinaryExact(bytes, root, treeError);
+    std::string back;
+    ASSERT_EQ(ConvertFormBinaryToText(bytes, back, error, true), binOk) << Hex(bytes);
+    if (binOk) {
+      ++read;
+      EXPECT_EQ(back, WriteFormText(root)) << Hex(bytes);
+    } else {
+      EXPECT_EQ(error.ToString(), treeError.ToString()) << Hex(bytes);
+    }
+  }
+  EXPECT_GT(read, 100);  // damage that still reads is compared too
 }
 
 TEST(FormBadInput, HugeStringsAndBinaryRoundTrip) {

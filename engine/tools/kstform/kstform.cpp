@@ -1,5 +1,8 @@
 // kstform: converts form files between their text and binary forms, prints a form's object
 // tree and checks a file.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,9 +60,26 @@ struct Loaded {
 
 std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+// Room for a large input file, asked to come in large pages, so that reading it costs a
+// handful of page faults instead of one per 4 KiB; ReadInputFile reads into it as it is.
+// Nothing for standard input, small files or files it will refuse.
+void ReserveForInput(const std::string& path, std::string& bytes) {
+  struct stat st {};
+  if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size < (std::uint64_t{2} << 20) || size > kMaxInputBytes) return;
+  bytes.reserve(static_cast<std::size_t>(size));
+#ifdef MADV_HUGEPAGE
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{4095};
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size + 4095) & ~std::uintptr_t{4095};
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint
+#endif
+}
+
 // A file is one form from its first byte to its last: bytes after the form are an error, in
 // a binary form as much as in a text form.
 bool ReadBytes(const std::string& path, std::string& bytes) {
+  ReserveForInput(path, bytes);
   std::string err;
   if (!ReadInputFile(path, bytes, &err)) {
     std::fprintf(stderr, "kstform: %s\n", err.c_str());
