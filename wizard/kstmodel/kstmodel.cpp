@@ -230,16 +230,17 @@ bool LoadTable(const std::string& path, TvltModelProcessor::TDataText& table, st
   return true;
 }
 
-// The temporary output file while the result is being written, for the signal handler.
+// For the signal handler: the temporary output file while the result is being written,
+// and the table file mapped at the time.
 std::atomic<const char*> gTemporaryOutput{nullptr};
-const char* gDataPath = "";
+std::atomic<const char*> gMappedPath{""};
 
 // A run stopped by a signal leaves no half-written temporary file behind. SIGBUS comes from
 // reading the mapped table after another program cut the file short.
 extern "C" void OnSignal(int sig) {
   if (const char* tmp = gTemporaryOutput.load()) ::unlink(tmp);
   if (sig == SIGBUS) {
-    const char* parts[] = {"kstmodel: ", gDataPath,
+    const char* parts[] = {"kstmodel: ", gMappedPath.load(),
                            ": the file was cut short while it was being read; nothing was "
                            "written\n"};
     for (const char* part : parts)
@@ -302,6 +303,12 @@ int Main(int argc, char** argv) {
   if ((modelPath == "-") + (dataPath == "-") + (ddirPath == "-") > 1)
     return UsageError("standard input ('-') can stand for one input only");
 
+  // From here on a signal leaves nothing behind (see OnSignal).
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGBUS, SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+
   TvltModelProcessor processor;
   std::string error;
   std::string model;
@@ -312,6 +319,7 @@ int Main(int argc, char** argv) {
   }
   // The variables table can be large (an entry per field of every item): it stays one
   // buffer. The switches table is small and goes to DDir.
+  gMappedPath = dataPath.c_str();
   if (!dataPath.empty() && !LoadTable(dataPath, processor.DataText, error, tableWarnings)) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
@@ -319,12 +327,14 @@ int Main(int argc, char** argv) {
   std::vector<std::string> ignored;  // the switches table holds no counts
   if (!ddirPath.empty()) {
     TvltModelProcessor::TDataText ddir;
+    gMappedPath = ddirPath.c_str();
     if (!LoadTable(ddirPath, ddir, error, ignored)) {
       std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
       return 1;
     }
     for (std::size_t i = 0; i < ddir.Count(); ++i) processor.DDir.Add(std::string(ddir.Entry(i)));
   }
+  gMappedPath = dataPath.c_str();  // the switches' file is let go of with its table
   processor.Input.SetText(model);
 
   if (!quiet) {
@@ -339,12 +349,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "kstmodel: %s\n", error.c_str());
     return 1;
   }
-  gDataPath = dataPath.c_str();
   gTemporaryOutput = out.TemporaryPath();
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGBUS, SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
   struct Unhook {
     ~Unhook() { gTemporaryOutput = nullptr; }
   } unhook;
