@@ -1014,18 +1014,7 @@ class TextParser {
       bool null = false;
       return EmitValue(o, depth, null);
     }
-    if (!Next()) return false;
-    if (IsChar('.')) {
-      name_.assign(name);
-      while (IsChar('.')) {
-        if (!Next()) return false;
-        if (tok_.Kind != Tok::Symbol) return Expected("a property name after '.'");
-        name_ += '.';
-        name_ += tok_.Text;
-        if (!Next()) return false;
-      }
-      name = name_;
-    }
+    if (!DottedName(name, "a property name after '.'")) return false;
     if (name.size() > 255) return Fail(tok_, "Property name longer than 255 characters");
     if (!IsChar('=')) return Expected("'='");
     o.Short(name);
@@ -1077,18 +1066,7 @@ class TextParser {
         } else {
           // Identifiers may name a component of another form: "DataModule1.Table1".
           std::string_view id = t;
-          if (!Next()) return false;
-          if (IsChar('.')) {
-            name_.assign(id);
-            while (IsChar('.')) {
-              if (!Next()) return false;
-              if (tok_.Kind != Tok::Symbol) return Expected("an identifier after '.'");
-              name_ += '.';
-              name_ += tok_.Text;
-              if (!Next()) return false;
-            }
-            id = name_;
-          }
+          if (!DottedName(id, "an identifier after '.'")) return false;
           if (id.size() > 255) return Fail(startLine, startColumn, "Identifier longer than 255 characters");
           o.Byte(static_cast<std::uint8_t>(TValueType::vaIdent));
           o.Short(id);
@@ -1221,6 +1199,24 @@ class TextParser {
       o.Byte(static_cast<std::uint8_t>(TValueType::vaString));
       o.Short(bytes_);
     }
+    return true;
+  }
+
+  // Reads on after the first part of a name, the token just taken: the parts a '.' joins
+  // to it ("Font.Style", "DataModule1.Table1") make the name, put together in name_. what
+  // is the part expected after a '.'.
+  bool DottedName(std::string_view& name, const char* what) {
+    if (!Next()) return false;
+    if (!IsChar('.')) return true;
+    name_.assign(name);
+    while (IsChar('.')) {
+      if (!Next()) return false;
+      if (tok_.Kind != Tok::Symbol) return Expected(what);
+      name_ += '.';
+      name_ += tok_.Text;
+      if (!Next()) return false;
+    }
+    name = name_;
     return true;
   }
 
