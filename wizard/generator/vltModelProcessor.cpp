@@ -724,7 +724,9 @@ bool TvltModelProcessor::Run(std::string& ErrorText, std::string* Whole, const T
   if (workLimit_ == 0) {
     std::size_t dataSize = 0;
     for (const auto& item : Data) dataSize += item.s.size() + 2;
+    // A table kept in its file counts with the file's bytes, as it did when they were read.
     dataSize += DataText.Text.size() + 2 * DataText.Count();
+    if (DataText.File) dataSize += DataText.File->Bytes().size();
     workLimit_ = std::max<std::size_t>(std::size_t{256} << 20, 8 * (input.size() + dataSize));
   }
   work_ = 0;
@@ -1408,12 +1410,9 @@ void TvltModelProcessor::AppendVarValue(const TBlockNode& Node, int ItemIndex, s
 
 // ---- directive pass ---------------------------------------------------------------------
 
-std::string TvltModelProcessor::ProcessDirectives(const std::string& S, bool TopLevel) {
+std::string TvltModelProcessor::ProcessDirectives(const std::string& S) {
   std::string R;
   DirectivePass(S, nullptr, R);
-  // The cleanup also takes out the marker text where the model itself holds it.
-  if (TopLevel && (R.find(marker_) != std::string::npos || R.find(kMarker) != std::string::npos))
-    CleanupMarkers(R);
   return R;
 }
 
@@ -1595,7 +1594,7 @@ void TvltModelProcessor::ConditionalOutput(const std::string& S, const TDirNode&
   std::string t, f;
   const auto pass = [this](std::string_view text, std::string& out) -> std::string_view {
     if (text.find(kDirOpener) == std::string_view::npos) return text;
-    out = ProcessDirectives(std::string(text), false);
+    out = ProcessDirectives(std::string(text));
     return out;
   };
   const std::string_view T = pass(trueText, t);

@@ -352,7 +352,8 @@ class TvltModelProcessor {
   };
   void Resolve(std::string_view N, TResolvedView& r);
   void AppendVarValue(const TBlockNode& Node, int ItemIndex, std::string& R);
-  std::string ProcessDirectives(const std::string& S, bool TopLevel);
+  // The directive pass over a branch of a conditional.
+  std::string ProcessDirectives(const std::string& S);
   void ProcessDirectivesInPlace(std::string& T, bool* Closed = nullptr);
   // The directive pass over S, into R, or over S itself when Over is S (returns whether
   // the result ended there).

@@ -1,6 +1,5 @@
 // kstmodel: runs the model processor over one model file, for model authors who want to see
 // what a file turns into without running the wizard.
-#include <malloc.h>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -254,11 +253,6 @@ extern "C" void OnSignal(int sig) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  // A run builds a few buffers the size of its whole result one after another. Taken
-  // from the heap, each reuses the memory the one before gave back; as separate mappings
-  // each would be faulted in afresh, which costs more than the work on a large model.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::string modelPath, dataPath, ddirPath, outputPath;
   bool quiet = false;
   const std::vector<std::string> args(argv + 1, argv + argc);

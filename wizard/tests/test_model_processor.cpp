@@ -508,8 +508,8 @@ TEST(ModelProcessor, PiecesHandedOverMakeUpTheSameText) {
       // a switch turned on in the second item decides the items after it
       "{#BEGIN Command}\n{$IFDEF ddLate}late {$ENDIF}{#VAR Command.Name}\n"
       "{$DEFINE ddLate}\n{#END}\n",
-      // the same inside a conditional left open over many items: a try to hand over part
-      // of it must not leave the switch on
+      // the same inside a conditional left open over many items, where pieces are tried and
+      // dropped again
       "{$IFDEF ddOn}\n{#BEGIN Command}\n{$IFDEF ddLate}late {$ENDIF}{#VAR Command.Name}\n"
       "{$DEFINE ddLate}\n{#END}\n{$ENDIF}\n{$IFDEF ddLate}after{$ENDIF}\n",
       // constructs whose "}" lies in a later item, or nowhere
